@@ -1,0 +1,101 @@
+#include "error_report.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "output_writer.h"
+
+namespace console {
+
+UnhandledError::UnhandledError(const char* kind, std::string_view message)
+    : kind_(kind), length_(message.size() < kMaxMessage ? message.size() : kMaxMessage) {
+  if (length_ > 0) std::memcpy(message_, message.data(), length_);
+}
+
+namespace {
+
+/// The address the report names: where the report is written from, taken to
+/// 32 bits. Any code address of the program would do; this one is at hand.
+std::uint32_t reportAddress() {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&writeErrorReport));
+}
+
+void writeHex8(OutputWriter& out, std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char* text = out.reserve(8);
+  for (int i = 7; i >= 0; --i) {
+    text[i] = kDigits[value & 0xF];
+    value >>= 4;
+  }
+  out.commit(8);
+}
+
+void writeToStandardError(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+int reportWriteError(const char* programName, int error) {
+  if (error == EPIPE) {
+    // The reader has gone away: end the way a Unix tool does, by SIGPIPE.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::raise(SIGPIPE);
+  }
+  char line[256];
+  std::size_t length = 0;
+  auto append = [&](std::string_view part) {
+    std::size_t n = part.size() < sizeof line - 1 - length ? part.size() : sizeof line - 1 - length;
+    std::memcpy(line + length, part.data(), n);
+    length += n;
+  };
+  append(programName);
+  append(": write error: ");
+  append(std::strerror(error));
+  append("\n");
+  writeToStandardError({line, length});
+  return kErrorExitStatus;
+}
+
+}  // namespace
+
+void writeErrorReport(OutputWriter& out, const UnhandledError& error) {
+  out.write("An unhandled exception occurred at $");
+  writeHex8(out, reportAddress());
+  out.write(" :");
+  out.endLine();
+  out.write(error.kind());
+  out.write(" : ");
+  out.write(error.message());
+  out.endLine();
+  out.flush();
+}
+
+int runProgram(const char* programName, OutputWriter& out, const std::function<void()>& body) {
+  try {
+    try {
+      body();
+      out.flush();
+      return 0;
+    } catch (const UnhandledError& error) {
+      out.flush();
+      writeErrorReport(out, error);
+    } catch (const std::bad_alloc&) {
+      out.flush();
+      writeErrorReport(out, UnhandledError("EOutOfMemory", "Out of memory"));
+    }
+  } catch (const WriteError& failure) {
+    return reportWriteError(programName, failure.error);
+  }
+  return kErrorExitStatus;
+}
+
+}  // namespace console

@@ -1,0 +1,57 @@
+#include "error_report.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <new>
+#include <regex>
+#include <string>
+
+#include "output_writer.h"
+
+namespace {
+
+/// Runs `body` under runProgram and returns the status and standard output.
+std::pair<int, std::string> run(const std::function<void(console::OutputWriter&)>& body) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  int status;
+  {
+    console::OutputWriter out(fds[1]);
+    status = console::runProgram("test", out, [&] { body(out); });
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  return {status, text};
+}
+
+TEST(ErrorReportTest, ReportFollowsEverythingWrittenBefore) {
+  auto [status, text] = run([](console::OutputWriter& out) {
+    out.write("before");
+    out.endLine();
+    throw console::UnhandledError("Exception", "Invalid Garment at line start");
+  });
+  EXPECT_EQ(status, 217);
+  EXPECT_TRUE(std::regex_match(text, std::regex("before\r\n"
+                                                "An unhandled exception occurred at \\$[0-9A-F]{8} :\r\n"
+                                                "Exception : Invalid Garment at line start\r\n")))
+      << text;
+}
+
+TEST(ErrorReportTest, ExhaustedMemoryIsReportedAsOutOfMemory) {
+  auto [status, text] = run([](console::OutputWriter&) { throw std::bad_alloc(); });
+  EXPECT_EQ(status, 217);
+  EXPECT_NE(text.find("\r\nEOutOfMemory : Out of memory\r\n"), std::string::npos) << text;
+}
+
+TEST(ErrorReportTest, NormalEndFlushesAndReturnsZero) {
+  auto [status, text] = run([](console::OutputWriter& out) { out.write("done"); });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text, "done");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "line_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "output_writer.h"
+
+namespace console {
+
+namespace {
+constexpr std::size_t kBufferSize = 64 * 1024;
+}
+
+LineReader::LineReader(int fd, OutputWriter* flushBeforeRead)
+    : fd_(fd), flushBeforeRead_(flushBeforeRead), buffer_(new char[kBufferSize]) {}
+
+bool LineReader::fill() {
+  if (atEnd_) return false;
+  if (flushBeforeRead_ != nullptr) flushBeforeRead_->flush();
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer_.get(), kBufferSize);
+    if (got > 0) {
+      begin_ = 0;
+      end_ = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // End of input, or an input that cannot be read: both read as the end.
+    atEnd_ = true;
+    return false;
+  }
+}
+
+void LineReader::dropLineFeedAfterCarriageReturn() {
+  if (!afterCarriageReturn_) return;
+  afterCarriageReturn_ = false;
+  if (begin_ == end_ && !fill()) return;
+  if (buffer_[begin_] == '\n') ++begin_;
+}
+
+int LineReader::peekByte() {
+  dropLineFeedAfterCarriageReturn();
+  if (begin_ == end_ && !fill()) return -1;
+  return static_cast<unsigned char>(buffer_[begin_]);
+}
+
+int LineReader::getByte() {
+  int byte = peekByte();
+  if (byte >= 0) ++begin_;
+  return byte;
+}
+
+bool LineReader::takeLineEnd() {
+  int byte = peekByte();
+  if (byte == '\n') {
+    ++begin_;
+    return true;
+  }
+  if (byte == '\r') {
+    ++begin_;
+    afterCarriageReturn_ = true;
+    return true;
+  }
+  return false;
+}
+
+void LineReader::readLine(std::string& line) {
+  line.clear();
+  dropLineFeedAfterCarriageReturn();
+  for (;;) {
+    if (begin_ == end_ && !fill()) return;
+    const char* start = buffer_.get() + begin_;
+    std::size_t available = end_ - begin_;
+    std::size_t length = 0;
+    while (length < available && start[length] != '\n' && start[length] != '\r') ++length;
+    if (line.size() < kMaxLine) {
+      std::size_t keep = kMaxLine - line.size();
+      line.append(start, length < keep ? length : keep);
+    }
+    begin_ += length;
+    if (length < available) {
+      takeLineEnd();
+      return;
+    }
+  }
+}
+
+void LineReader::skipLine() {
+  for (;;) {
+    if (begin_ == end_ && !fill()) return;
+    if (takeLineEnd()) return;
+    ++begin_;
+  }
+}
+
+}  // namespace console

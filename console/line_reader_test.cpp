@@ -1,0 +1,85 @@
+#include "line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_pipe.h"
+
+namespace {
+
+using console::LineReader;
+using console::testing::TestPipe;
+
+std::vector<std::string> readLines(const std::string& input, int count) {
+  TestPipe pipe(input);
+  LineReader reader(pipe.fd());
+  std::vector<std::string> lines;
+  std::string line;
+  for (int i = 0; i < count; ++i) {
+    reader.readLine(line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> lines;
+};
+
+TEST(LineReaderTest, SplitsAtEveryKindOfLineEnd) {
+  const std::vector<LineCase> cases = {
+      {"lf", "a\nb\n", {"a", "b", ""}},
+      {"crlf", "a\r\nb\r\n", {"a", "b", ""}},
+      {"lone cr", "a\rb\r", {"a", "b", ""}},
+      {"mixed", "a\r\n\rb\n\nc", {"a", "", "b", "", "c", ""}},
+      {"lf cr is two ends", "a\n\rb", {"a", "", "b"}},
+      {"no final line end", "last", {"last", "", ""}},
+      {"empty input", "", {"", "", ""}},
+      {"nul and high bytes", std::string("x\0\xff\x80y\n", 6), {std::string("x\0\xff\x80y", 5), ""}},
+  };
+  for (const LineCase& c : cases) {
+    EXPECT_EQ(readLines(c.input, static_cast<int>(c.lines.size())), c.lines) << c.name;
+  }
+}
+
+TEST(LineReaderTest, KeepsFirst255BytesAndDropsTheRestOfTheLine) {
+  std::string longLine(300, 'a');
+  longLine[254] = 'b';
+  longLine[255] = 'c';
+  auto lines = readLines(longLine + "\r\nnext\n", 2);
+  EXPECT_EQ(lines[0], std::string(254, 'a') + "b");
+  EXPECT_EQ(lines[1], "next");
+}
+
+TEST(LineReaderTest, CarriageReturnAndLineFeedSplitAcrossReads) {
+  // The reader's buffer is 64 KiB; put the CR at its last byte.
+  std::string input(65535, 'x');
+  input += "\r\nafter\n";
+  auto lines = readLines(input, 3);
+  EXPECT_EQ(lines[0].size(), 255u);
+  EXPECT_EQ(lines[1], "after");
+  EXPECT_EQ(lines[2], "");
+}
+
+TEST(LineReaderTest, ByteAccessSharesTheLineEndRules) {
+  TestPipe pipe("ab\r\ncd\rlast");
+  LineReader reader(pipe.fd());
+  EXPECT_EQ(reader.getByte(), 'a');
+  EXPECT_EQ(reader.peekByte(), 'b');
+  reader.skipLine();
+  EXPECT_EQ(reader.getByte(), 'c');
+  EXPECT_EQ(reader.getByte(), 'd');
+  EXPECT_TRUE(reader.takeLineEnd());
+  EXPECT_FALSE(reader.takeLineEnd());
+  std::string line;
+  reader.readLine(line);
+  EXPECT_EQ(line, "last");
+  EXPECT_EQ(reader.getByte(), -1);
+  EXPECT_EQ(reader.peekByte(), -1);
+}
+
+}  // namespace

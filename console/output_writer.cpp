@@ -1,0 +1,98 @@
+#include "output_writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace console {
+
+std::size_t formatInt(std::int64_t value, char* out) {
+  char digits[20];
+  std::size_t count = 0;
+  // Work on the unsigned magnitude so that INT64_MIN does not overflow.
+  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                      : static_cast<std::uint64_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::size_t length = 0;
+  if (value < 0) out[length++] = '-';
+  while (count > 0) out[length++] = digits[--count];
+  return length;
+}
+
+OutputWriter::OutputWriter(int fd, std::size_t capacity)
+    : fd_(fd), capacity_(capacity), buffer_(new char[capacity]) {}
+
+OutputWriter::~OutputWriter() {
+  try {
+    flush();
+  } catch (const WriteError&) {
+  }
+}
+
+void OutputWriter::write(std::string_view text) {
+  while (text.size() > capacity_ - used_) {
+    // Fill the buffer to the brim and pass it on; a text larger than the
+    // whole buffer goes out in buffer-sized pieces.
+    std::size_t room = capacity_ - used_;
+    std::memcpy(buffer_.get() + used_, text.data(), room);
+    used_ += room;
+    text.remove_prefix(room);
+    flush();
+  }
+  if (text.empty()) return;
+  std::memcpy(buffer_.get() + used_, text.data(), text.size());
+  used_ += text.size();
+}
+
+void OutputWriter::put(char c) {
+  if (used_ == capacity_) flush();
+  buffer_[used_++] = c;
+}
+
+void OutputWriter::writeInt(std::int64_t value) {
+  char* out = reserve(20);
+  commit(formatInt(value, out));
+}
+
+void OutputWriter::endLine() {
+  char* out = reserve(2);
+  out[0] = '\r';
+  out[1] = '\n';
+  commit(2);
+}
+
+char* OutputWriter::reserve(std::size_t n) {
+  if (n > capacity_ - used_) flush();
+  return buffer_.get() + used_;
+}
+
+void OutputWriter::flush() {
+  if (used_ == 0) return;
+  if (broken_) {
+    used_ = 0;
+    return;
+  }
+  flushOrThrow();
+}
+
+void OutputWriter::flushOrThrow() {
+  const char* data = buffer_.get();
+  std::size_t left = used_;
+  used_ = 0;
+  while (left > 0) {
+    ssize_t written = ::write(fd_, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      broken_ = true;
+      throw WriteError{errno};
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,61 @@
+// Buffered byte output with CR LF line ends, for console programs whose output
+// may be large (millions of lines) and must still appear before they wait for
+// input or report an error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace console {
+
+/// Thrown when the output file descriptor refuses a write (full disk, closed
+/// pipe, ...). Carries the errno value of the failed write.
+struct WriteError {
+  int error;
+};
+
+class OutputWriter {
+ public:
+  /// Writes to `fd`, holding up to `capacity` bytes before a system call.
+  explicit OutputWriter(int fd, std::size_t capacity = 256 * 1024);
+  OutputWriter(const OutputWriter&) = delete;
+  OutputWriter& operator=(const OutputWriter&) = delete;
+  /// Flushes what is left; a write error here is swallowed, so call flush()
+  /// explicitly at the end of a run to have it reported.
+  ~OutputWriter();
+
+  void write(std::string_view text);
+  void put(char c);
+  /// Plain decimal, '-' for negatives, no padding, no locale.
+  void writeInt(std::int64_t value);
+  /// The line end of every line these programs write: CR LF.
+  void endLine();
+
+  /// Room for `n` bytes written directly into the buffer; at most capacity().
+  /// Follow with commit() of the bytes actually used.
+  char* reserve(std::size_t n);
+  void commit(std::size_t n) { used_ += n; }
+  std::size_t capacity() const { return capacity_; }
+
+  /// Hands everything buffered to the file descriptor.
+  /// Throws WriteError when the descriptor refuses it.
+  void flush();
+
+ private:
+  void flushOrThrow();
+
+  int fd_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  /// Set after a failed write so that later flushes do not retry forever.
+  bool broken_ = false;
+};
+
+/// Formats `value` in plain decimal into `out`, which must hold 20 bytes.
+/// Returns the number of bytes written.
+std::size_t formatInt(std::int64_t value, char* out);
+
+}  // namespace console

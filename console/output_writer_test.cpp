@@ -1,0 +1,78 @@
+#include "output_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+using console::OutputWriter;
+
+/// Collects what a writer sends to a pipe.
+std::string capture(void (*fill)(OutputWriter&), std::size_t capacity) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+  {
+    OutputWriter out(fds[1], capacity);
+    fill(out);
+    out.flush();
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  return text;
+}
+
+TEST(OutputWriterTest, FormatsIntegersInPlainDecimal) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {-5, "-5"},
+      {2147483647, "2147483647"},
+      {-2147483648LL, "-2147483648"},
+      {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+  };
+  for (const auto& [value, text] : cases) {
+    char out[20];
+    EXPECT_EQ(std::string(out, console::formatInt(value, out)), text);
+  }
+}
+
+TEST(OutputWriterTest, KeepsOrderAcrossSmallBufferAndLargeWrites) {
+  std::string text = capture(
+      [](OutputWriter& out) {
+        out.write("ab");
+        out.endLine();
+        out.writeInt(-12);
+        out.put('!');
+        out.write(std::string(40, 'z'));  // larger than the whole buffer
+        out.endLine();
+      },
+      8);
+  EXPECT_EQ(text, "ab\r\n-12!" + std::string(40, 'z') + "\r\n");
+}
+
+TEST(OutputWriterTest, AFullDeviceIsReportedAsWriteError) {
+  int fd = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  OutputWriter out(fd, 16);
+  out.write("hello");
+  try {
+    out.flush();
+    FAIL() << "no error reported";
+  } catch (const console::WriteError& error) {
+    EXPECT_EQ(error.error, ENOSPC);
+  }
+  ::close(fd);
+}
+
+}  // namespace
