@@ -1,0 +1,24 @@
+// lamps: explore a hidden lamp automaton with the keys 0 and 1.
+#include <unistd.h>
+
+#include <string_view>
+
+#include "error_report.h"
+#include "game.h"
+#include "key_reader.h"
+#include "output_writer.h"
+#include "terminal.h"
+
+int main(int argc, char** argv) {
+  console::OutputWriter out(STDOUT_FILENO);
+  std::string_view firstArgument = argc > 1 ? argv[1] : "";
+  return console::runProgram("lamps", out, [&] {
+    lamps::KeyboardMode keyboard(STDIN_FILENO);
+    lamps::KeyReader keys(STDIN_FILENO, keyboard.active(), out);
+    lamps::MersenneDraws draws(lamps::millisecondTick());
+    lamps::LampsGame game(out);
+    game.play(keys, draws, firstArgument);
+    // Out before the terminal translates output again.
+    out.flush();
+  });
+}
