@@ -41,6 +41,7 @@ bool KeyReader::fill(int timeoutMilliseconds) {
     int ready = ::poll(&request, 1, wait);
     if (ready < 0) {
       if (errno == EINTR) continue;
+      readError_ = errno;
       atEnd_ = true;
       return false;
     }
@@ -52,8 +53,9 @@ bool KeyReader::fill(int timeoutMilliseconds) {
       return true;
     }
     if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    // The end of a pipe or file, a hung-up terminal (0 or EIO), or a
-    // descriptor that cannot be read at all: there are no more keys.
+    // The end of a pipe or file, or a hung-up terminal (0 or EIO), ends the
+    // keys; so does a descriptor that cannot be read, which is reported.
+    if (got < 0 && errno != EIO) readError_ = errno;
     atEnd_ = true;
     return false;
   }

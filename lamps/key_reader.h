@@ -30,6 +30,10 @@ class KeyReader : public KeySource {
 
   std::optional<Key> readKey() override;
 
+  /// The errno of a read that failed, other than a terminal's hang-up; 0 when
+  /// the keys ended normally.
+  int readError() const { return readError_; }
+
  private:
   /// The next byte (0..255) without taking it; -1 at the end of input, -2 when
   /// none came within `timeoutMilliseconds` (negative: wait without limit).
@@ -46,6 +50,7 @@ class KeyReader : public KeySource {
   console::OutputWriter& flushBeforeWait_;
   /// Set once the input has ended (or the terminal has hung up).
   bool atEnd_ = false;
+  int readError_ = 0;
   unsigned char buffer_[4096];
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

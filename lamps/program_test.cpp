@@ -91,5 +91,13 @@ TEST(ProgramTest, AWriteErrorIsReported) {
   EXPECT_EQ(result.standardError, "lamps: write error: No space left on device\n");
 }
 
+TEST(ProgramTest, AnUnreadableInputIsReported) {
+  // A directory as standard input: it opens, but cannot be read.
+  ProcessResult result = runProcess("/bin/sh", {"-c", "exec \"$0\" < /", LAMPS_PROGRAM}, "");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardError, "lamps: read error: Is a directory\n");
+  EXPECT_EQ(result.standardOutput.substr(0, 30), "========Die Lumitrix========\r\n");
+}
+
 }  // namespace
 }  // namespace lamps
