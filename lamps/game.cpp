@@ -1,0 +1,157 @@
+#include "game.h"
+
+#include <time.h>
+
+#include "output_writer.h"
+
+namespace lamps {
+
+std::int32_t MersenneDraws::draw(std::int32_t n) {
+  // Scaling instead of a remainder keeps every draw to one output, so the
+  // sequence of draws for a seed is fixed.
+  std::uint64_t output = static_cast<std::uint32_t>(generator_());
+  return static_cast<std::int32_t>((output * static_cast<std::uint64_t>(n)) >> 32);
+}
+
+std::uint32_t millisecondTick() {
+  timespec now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  std::uint64_t milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+                               static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+  return static_cast<std::uint32_t>(milliseconds);
+}
+
+void LampsGame::generateAutomaton(RandomDraws& draws, std::string_view firstArgument) {
+  std::array<bool, 3> visitable{true, false, false};
+  std::array<std::int32_t, 3> pool{0, 1, 2};
+
+  // Kinds without replacement, and each state's successors, in state order.
+  // One pass marks exactly the reachable states: only state 1 can be marked
+  // after its own turn, and its successors are then all marked already.
+  for (std::int32_t i = 0; i < 3; ++i) {
+    std::int32_t j = draws.draw(3 - i);
+    automaton[i].kind = pool[j];
+    pool[j] = pool[2 - i];
+    for (std::int32_t x = 0; x < 2; ++x) {
+      std::int32_t successor = draws.draw(3);
+      automaton[i].next[x] = successor;
+      if (visitable[i]) visitable[successor] = true;
+    }
+  }
+
+  if (firstArgument != kAllowNotVisitableStates) {
+    if (!visitable[1] && !visitable[2]) {
+      // State 0 leads only to itself: send one of its inputs to 1 or 2.
+      std::int32_t x = draws.draw(2);
+      std::int32_t t = 1 + draws.draw(2);
+      automaton[0].next[x] = t;
+      visitable[t] = true;
+      visitable[automaton[t].next[0]] = true;
+      visitable[automaton[t].next[1]] = true;
+    }
+    if (!visitable[1]) {
+      linkUnvisitable(1, 2, draws);
+    } else if (!visitable[2]) {
+      linkUnvisitable(2, 1, draws);
+    }
+  }
+
+  for (bool& lamp : startLamps) lamp = draws.draw(1000) < 500;
+}
+
+void LampsGame::linkUnvisitable(std::int32_t u, std::int32_t v, RandomDraws& draws) {
+  if (draws.draw(1000) >= 500) {
+    // v is reached straight from state 0, so none of v's own transitions
+    // is needed to keep anything reachable.
+    automaton[v].next[draws.draw(2)] = u;
+    return;
+  }
+  AutomatonState& start = automaton[0];
+  if (automaton[u].next[0] == v || automaton[u].next[1] == v ||
+      (start.next[0] == v && start.next[1] == v)) {
+    // v stays reachable through u, or through the input of state 0 that is
+    // not redirected.
+    start.next[draws.draw(2)] = u;
+  } else if (start.next[0] == v) {
+    start.next[1] = u;
+  } else {
+    start.next[0] = u;
+  }
+}
+
+void LampsGame::resetGame() {
+  currentState = 0;
+  currentLamps = startLamps;
+  showLamps();
+}
+
+void LampsGame::step(std::int32_t input) {
+  currentState = automaton[currentState].next[input];
+  const std::int32_t* pair = lampPairs[automaton[currentState].kind];
+  currentLamps[pair[0]] = !currentLamps[pair[0]];
+  currentLamps[pair[1]] = !currentLamps[pair[1]];
+  showLamps();
+}
+
+void LampsGame::showLamps() {
+  char* line = out_.reserve(4);
+  for (std::size_t lamp = 0; lamp < 3; ++lamp) line[lamp] = lampChars[currentLamps[lamp] ? 1 : 0];
+  line[3] = ' ';
+  out_.commit(4);
+}
+
+void LampsGame::printSolution() {
+  out_.endLine();
+  out_.write("Printing solution:");
+  out_.endLine();
+  for (const AutomatonState& state : automaton) {
+    out_.write("  ");
+    out_.write(kindPatterns[state.kind]);
+    out_.write(":  0->");
+    out_.write(kindPatterns[automaton[state.next[0]].kind]);
+    out_.write(" 1->");
+    out_.write(kindPatterns[automaton[state.next[1]].kind]);
+    out_.endLine();
+  }
+  out_.endLine();
+}
+
+bool LampsGame::handleKey(const Key& key) {
+  lastKey = key.byte;
+  if (key.producesCharacter) out_.put(lastKey);
+  out_.endLine();
+  if (!key.producesCharacter) return true;
+
+  char folded = lastKey >= 'A' && lastKey <= 'Z' ? static_cast<char>(lastKey - 'A' + 'a') : lastKey;
+  switch (folded) {
+    case '0':
+    case '1':
+      step(folded - '0');
+      break;
+    case 'q':
+      printSolution();
+      return false;
+    case 'r':
+      resetGame();
+      break;
+    case 's':
+      printSolution();
+      showLamps();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void LampsGame::play(KeySource& keys, RandomDraws& draws, std::string_view firstArgument) {
+  out_.write("========Die Lumitrix========");
+  out_.endLine();
+  generateAutomaton(draws, firstArgument);
+  resetGame();
+  while (std::optional<Key> key = keys.readKey()) {
+    if (!handleKey(*key)) return;
+  }
+}
+
+}  // namespace lamps

@@ -1,0 +1,117 @@
+#include "key_reader.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "output_writer.h"
+
+namespace lamps {
+
+namespace {
+
+constexpr int kEscape = 0x1b;
+constexpr int kTimedOut = -2;
+
+std::int64_t monotonicMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool isParameterOrIntermediate(int byte) { return byte >= 0x20 && byte <= 0x3f; }
+bool isFinal(int byte) { return byte >= 0x40 && byte <= 0x7e; }
+
+}  // namespace
+
+bool KeyReader::fill(int timeoutMilliseconds) {
+  flushBeforeWait_.flush();
+  std::int64_t deadline = monotonicMilliseconds() + timeoutMilliseconds;
+  for (;;) {
+    // Poll before reading also when there is no time limit: a descriptor
+    // left non-blocking by someone else would otherwise make the loop spin.
+    int wait = -1;
+    if (timeoutMilliseconds >= 0) {
+      std::int64_t left = deadline - monotonicMilliseconds();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    pollfd request{fd_, POLLIN, 0};
+    int ready = ::poll(&request, 1, wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      readError_ = errno;
+      atEnd_ = true;
+      return false;
+    }
+    if (ready == 0) return false;
+    ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+    if (got > 0) {
+      begin_ = 0;
+      end_ = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    // The end of a pipe or file, or a hung-up terminal (0 or EIO), ends the
+    // keys; so does a descriptor that cannot be read, which is reported.
+    if (got < 0 && errno != EIO) readError_ = errno;
+    atEnd_ = true;
+    return false;
+  }
+}
+
+int KeyReader::peekByte(int timeoutMilliseconds) {
+  if (begin_ == end_) {
+    if (atEnd_) return -1;
+    if (!fill(timeoutMilliseconds)) return atEnd_ ? -1 : kTimedOut;
+  }
+  return buffer_[begin_];
+}
+
+std::optional<Key> KeyReader::readKey() {
+  int byte = peekByte(-1);
+  if (byte < 0) return std::nullopt;
+  ++begin_;
+  if (!readsEscapeSequences_ || byte != kEscape) return Key{static_cast<char>(byte), true};
+  if (peekByte(kEscapeWaitMilliseconds) < 0) return Key{static_cast<char>(kEscape), true};
+  skipEscapeSequence();
+  return Key{static_cast<char>(kEscape), false};
+}
+
+void KeyReader::skipEscapeSequence() {
+  // Alt with another key sends ESC and that key, so an ESC in front of a
+  // sequence (Alt+arrow on some terminals) belongs to it as well.
+  for (;;) {
+    int byte = peekByte(kEscapeWaitMilliseconds);
+    if (byte < 0) return;
+    ++begin_;
+    if (byte == '[' || byte == 'O') {
+      skipControlSequence();
+      return;
+    }
+    if (byte != kEscape) return;
+  }
+}
+
+void KeyReader::skipControlSequence() {
+  bool first = true;
+  for (;;) {
+    int byte = peekByte(kEscapeWaitMilliseconds);
+    if (byte < 0) return;
+    if (isParameterOrIntermediate(byte)) {
+      ++begin_;
+    } else if (isFinal(byte)) {
+      ++begin_;
+      // The Linux console sends F1 to F5 as "ESC [ [ A" to "ESC [ [ E".
+      if (!(first && byte == '[')) return;
+    } else {
+      // A control byte or a byte above 0x7e cannot be part of the sequence:
+      // it is the next key.
+      return;
+    }
+    first = false;
+  }
+}
+
+}  // namespace lamps
