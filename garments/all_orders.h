@@ -6,9 +6,14 @@
 //
 // The number of sequences grows like N factorial, so a record is kept as
 // small as it can be: a count byte and N garment bytes. The first L bytes are
-// the filled positions, the next ones the candidates (`nextGarments`): the
-// candidates are never placed yet, so both fit into N bytes together. Which
+// the filled positions; behind them stand the candidates (`nextGarments`),
+// which are never placed yet, so both fit into the N bytes together. Which
 // garments are `placed` is read off the filled positions.
+//
+// The candidates are kept in reverse list order, the last one first. The
+// extension gives a record its last candidate, which then already stands in
+// position L, and the rest stay where they are; a copy that takes candidate k
+// instead differs from its original only in that two bytes trade places.
 #pragma once
 
 #include <cstddef>
@@ -38,18 +43,42 @@ class PartialSequence {
  public:
   explicit PartialSequence(std::uint8_t* bytes) : bytes_(bytes) {}
 
-  /// The garments of the filled positions, then those of the candidates.
+  std::uint8_t* bytes() const { return bytes_; }
+  /// The garments of the filled positions, then the candidates reversed.
   std::uint8_t* sequence() const { return bytes_ + 1; }
-  /// The candidates for position `level`.
-  std::uint8_t* nextGarments(int level) const { return bytes_ + 1 + level; }
   int nextCount() const { return bytes_[0]; }
   void setNextCount(int count) { bytes_[0] = static_cast<std::uint8_t>(count); }
+  /// Candidate `i` of the list for position `level`.
+  std::uint8_t nextGarment(int level, int i) const {
+    return sequence()[level + nextCount() - 1 - i];
+  }
   /// The garments of positions 0 to `filled` - 1.
   GarmentSet placed(int filled) const;
 
  private:
   std::uint8_t* bytes_;
 };
+
+/// The names with their blanks, each in a slot of `slotSize` bytes (with
+/// `lengths` the used part), so that a short name is one fixed-size move.
+/// With slots of 8 bytes and few garments, `pairs` holds every two names in
+/// a row (entry of pair a b at (a << pairShift | b) * kPairEntry: 16 bytes of
+/// text, then the length in 8 bytes); otherwise it is null.
+struct NameSlots {
+  const char* slots;
+  const std::uint32_t* lengths;
+  std::size_t slotSize;
+  const char* pairs;
+  int pairShift;
+  /// With `pairs`: every name joined with " + " (entry 2g) and with the line
+  /// marker (entry 2g + 1), entries laid out as in `pairs`.
+  const char* endings;
+};
+
+/// The bytes of one entry of the pair table.
+constexpr std::size_t kPairEntry = 32;
+/// The most garments for which a pair table is built (32 KiB at most).
+constexpr std::size_t kMaxPairedGarments = 32;
 
 class AllOrders {
  public:
@@ -67,15 +96,15 @@ class AllOrders {
   /// Fills position `level` of every record, appending a copy for every
   /// candidate but the last. `total` is the number of records afterwards.
   void extend(std::size_t total);
-  /// Appends to the candidates of `record` (whose position `level` is now
-  /// filled) the successors of that garment that have become free to go.
-  void addFreedSuccessors(PartialSequence record);
+  /// Adds to the candidates of `record`, whose position `position` has just
+  /// been filled, the successors of that garment that have become free to go.
+  void addFreedSuccessors(PartialSequence record, int position);
   void writeFinalListing();
 
-  template <std::size_t kSlot>
-  std::size_t writeTraceLines();
-  template <std::size_t kSlot>
-  void writeFinalLines();
+  /// Assembles one line per record with `line(out, record)`, which returns
+  /// the end of what it wrote, straight into the output buffer.
+  template <class Line>
+  Line writeLines(Line line);
 
   const GarmentTables& tables_;
   console::OutputWriter& out_;
@@ -88,15 +117,18 @@ class AllOrders {
   /// Every garment's successors without repeats, first occurrence kept: a
   /// second copy of a pair never adds a candidate the first did not.
   std::vector<std::vector<std::uint8_t>> distinctSuccessors_;
+  /// The garments that have successors at all.
+  GarmentSet withSuccessors_;
   /// Every garment's predecessors as a set.
   std::vector<GarmentSet> predecessorSets_;
 
-  /// Every name followed by its blank, each in a slot of slotSize_ bytes so
-  /// that short names are copied with one fixed-size move.
   std::vector<char> nameSlots_;
   std::vector<std::uint32_t> nameLengths_;
   std::size_t slotSize_ = 0;
-  /// Room a line may need, the over-long last copy included.
+  std::vector<char> namePairs_;
+  std::vector<char> nameEndings_;
+  int pairShift_ = 0;
+  /// Room a line may need, the over-long last slot move included.
   std::size_t maxLineBytes_ = 0;
 };
 

@@ -10,7 +10,8 @@ void SequenceArena::reserve(std::size_t count) {
   while (chunks_.size() < chunksNeeded) {
     // for_overwrite: the bytes are written before they are read, and leaving
     // them untouched keeps unused pages of a chunk out of memory.
-    chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kChunkRecords * recordSize_));
+    chunks_.push_back(
+        std::make_unique_for_overwrite<std::uint8_t[]>(kChunkRecords * recordSize_ + kSlack));
   }
 }
 
