@@ -17,21 +17,8 @@ namespace {
 /// The table is taken apart into plain values: bytes written through `out`
 /// may alias any object in memory, and values in registers cannot be
 /// clobbered by them, so nothing is reloaded between two names.
-template <std::size_t kSlot, bool kPaired, int kStep>
+template <std::size_t kSlot, int kStep>
 inline char* putNames(char* out, const std::uint8_t* garments, int count, NameSlots names) {
-  if constexpr (kPaired) {
-    // Two names at a time from the table of all pairs: half the moves.
-    const char* const pairs = names.pairs;
-    const int shift = names.pairShift;
-    for (; count >= 2; count -= 2, garments += 2 * kStep) {
-      std::size_t pair = (std::size_t{garments[0]} << shift) | garments[kStep];
-      const char* entry = pairs + pair * kPairEntry;
-      std::uint64_t length;
-      std::memcpy(out, entry, 2 * kSlot);
-      std::memcpy(&length, entry + 2 * kSlot, 8);
-      out += length;
-    }
-  }
   if constexpr (kSlot != 0) {
     // One entry per name: kSlot bytes of text, then its length in 8 bytes.
     const char* const entries = names.slots;
@@ -61,23 +48,31 @@ enum Ending { kPlus = 0, kMarker = 1 };
 
 /// The paired form of a run of names and what follows it: two names at a
 /// time, and an odd last name joined with the ending in one move.
-template <int kStep>
+/// With kUniform, all names are names.uniformLength long (blank included),
+/// so no length is looked up and every move's place is known in advance.
+template <int kStep, bool kUniform>
 inline char* putPairedNames(char* out, const std::uint8_t* garments, int count, NameSlots names,
                             Ending ending) {
   const char* const pairs = names.pairs;
   const int shift = names.pairShift;
+  const std::size_t uniform = names.uniformLength;
   for (; count >= 2; count -= 2, garments += 2 * kStep) {
     std::size_t pair = (std::size_t{garments[0]} << shift) | garments[kStep];
     const char* entry = pairs + pair * kPairEntry;
-    std::uint64_t length;
     std::memcpy(out, entry, 16);
-    std::memcpy(&length, entry + 16, 8);
-    out += length;
+    if constexpr (kUniform) {
+      out += 2 * uniform;
+    } else {
+      std::uint64_t length;
+      std::memcpy(&length, entry + 16, 8);
+      out += length;
+    }
   }
   if (count == 1) {
     const char* entry = names.endings + (2 * std::size_t{garments[0]} + ending) * kPairEntry;
-    std::uint64_t length;
     std::memcpy(out, entry, 16);
+    if constexpr (kUniform) return out + uniform + (ending == kPlus ? 3 : 4);
+    std::uint64_t length;
     std::memcpy(&length, entry + 16, 8);
     return out + length;
   }
@@ -96,7 +91,11 @@ inline char* putMarker(char* out) {
 
 /// A trace line: the filled positions, " + ", the candidates in list order.
 /// It also adds up the candidates, for the size of the next level.
-template <std::size_t kSlot, bool kPaired>
+/// How names are copied: one at a time, or in pairs, or in pairs of names
+/// that all have one length.
+enum class Copying { kSingle, kPaired, kUniform };
+
+template <std::size_t kSlot, Copying kCopying>
 struct TraceLine {
   NameSlots names;
   int filled;
@@ -108,45 +107,49 @@ struct TraceLine {
     total += static_cast<std::size_t>(candidates);
     exhausted |= candidates == 0;
     const std::uint8_t* garments = record + 1;
-    if constexpr (kPaired) {
-      out = putPairedNames<1>(out, garments, filled, names, kPlus);
-      return putPairedNames<-1>(out, garments + filled + candidates - 1, candidates, names,
-                                kMarker);
+    if constexpr (kCopying != Copying::kSingle) {
+      constexpr bool kUniform = kCopying == Copying::kUniform;
+      out = putPairedNames<1, kUniform>(out, garments, filled, names, kPlus);
+      return putPairedNames<-1, kUniform>(out, garments + filled + candidates - 1, candidates,
+                                          names, kMarker);
     }
-    out = putNames<kSlot, kPaired, 1>(out, garments, filled, names);
+    out = putNames<kSlot, 1>(out, garments, filled, names);
     std::memcpy(out, " + ", 3);
     out += 3;
-    out = putNames<kSlot, kPaired, -1>(out, garments + filled + candidates - 1, candidates, names);
+    out = putNames<kSlot, -1>(out, garments + filled + candidates - 1, candidates, names);
     return putMarker(out);
   }
 };
 
 /// A line of the final listing: all positions.
-template <std::size_t kSlot, bool kPaired>
+template <std::size_t kSlot, Copying kCopying>
 struct OrderLine {
   NameSlots names;
   int garmentCount;
 
   char* operator()(char* out, const std::uint8_t* record) {
-    if constexpr (kPaired) return putPairedNames<1>(out, record + 1, garmentCount, names, kMarker);
-    return putMarker(putNames<kSlot, kPaired, 1>(out, record + 1, garmentCount, names));
+    if constexpr (kCopying != Copying::kSingle)
+      return putPairedNames<1, kCopying == Copying::kUniform>(out, record + 1, garmentCount, names,
+                                                              kMarker);
+    return putMarker(putNames<kSlot, 1>(out, record + 1, garmentCount, names));
   }
 };
 
 /// Calls `run(Line<slot size, paired>{...})` with the slot size of `names`
 /// as a constant, so that the short-name moves are fixed-size.
-template <template <std::size_t, bool> class Line, class Run, class... Fields>
+template <template <std::size_t, Copying> class Line, class Run, class... Fields>
 auto withSlotSize(NameSlots names, Run run, Fields... fields) {
   switch (names.slotSize) {
     case 8:
-      if (names.pairs != nullptr) return run(Line<8, true>{names, fields...});
-      return run(Line<8, false>{names, fields...});
+      if (names.pairs == nullptr) return run(Line<8, Copying::kSingle>{names, fields...});
+      if (names.uniformLength != 0) return run(Line<8, Copying::kUniform>{names, fields...});
+      return run(Line<8, Copying::kPaired>{names, fields...});
     case 16:
-      return run(Line<16, false>{names, fields...});
+      return run(Line<16, Copying::kSingle>{names, fields...});
     case 32:
-      return run(Line<32, false>{names, fields...});
+      return run(Line<32, Copying::kSingle>{names, fields...});
     default:
-      return run(Line<0, false>{names, fields...});
+      return run(Line<0, Copying::kSingle>{names, fields...});
   }
 }
 
@@ -226,6 +229,9 @@ AllOrders::AllOrders(const GarmentTables& tables, console::OutputWriter& out)
       }
     }
   }
+  if (std::all_of(nameLengths_.begin(), nameLengths_.end(),
+                  [&](std::uint32_t length) { return length == nameLengths_[0]; }))
+    uniformLength_ = nameLengths_.empty() ? 0 : nameLengths_[0];
   // A line holds every garment at most once, " + " and the marker; the last
   // slot move may reach a slot's width past the line's end.
   maxLineBytes_ = allNames + 3 + kLineMarker.size() + std::max<std::size_t>(slotSize_, 32);
@@ -279,14 +285,19 @@ Line AllOrders::writeLines(Line line) {
   return line;
 }
 
+NameSlots AllOrders::nameSlots() const {
+  return {nameSlots_.data(), nameLengths_.data(),
+          slotSize_,         namePairs_.empty() ? nullptr : namePairs_.data(),
+          pairShift_,        nameEndings_.data(),
+          uniformLength_};
+}
+
 std::size_t AllOrders::writeTrace() {
   out_.write("loop: ");
   out_.writeInt(level);
   out_.write(kLineMarker);
   writeMarkedLine(out_, "  current sequences and next arrays: ");
-  NameSlots names{nameSlots_.data(), nameLengths_.data(),
-                  slotSize_,         namePairs_.empty() ? nullptr : namePairs_.data(),
-                  pairShift_,        nameEndings_.data()};
+  NameSlots names = nameSlots();
   return withSlotSize<TraceLine>(
       names,
       [&](auto line) {
@@ -297,9 +308,7 @@ std::size_t AllOrders::writeTrace() {
 }
 
 void AllOrders::writeFinalListing() {
-  NameSlots names{nameSlots_.data(), nameLengths_.data(),
-                  slotSize_,         namePairs_.empty() ? nullptr : namePairs_.data(),
-                  pairShift_,        nameEndings_.data()};
+  NameSlots names = nameSlots();
   withSlotSize<OrderLine>(
       names, [&](auto line) { writeLines(line); }, garmentCount_);
 }

@@ -73,6 +73,8 @@ struct NameSlots {
   /// With `pairs`: every name joined with " + " (entry 2g) and with the line
   /// marker (entry 2g + 1), entries laid out as in `pairs`.
   const char* endings;
+  /// The length of every name with its blank when all are equal, else 0.
+  std::size_t uniformLength;
 };
 
 /// The bytes of one entry of the pair table.
@@ -105,6 +107,7 @@ class AllOrders {
   /// the end of what it wrote, straight into the output buffer.
   template <class Line>
   Line writeLines(Line line);
+  NameSlots nameSlots() const;
 
   const GarmentTables& tables_;
   console::OutputWriter& out_;
@@ -128,6 +131,7 @@ class AllOrders {
   std::vector<char> namePairs_;
   std::vector<char> nameEndings_;
   int pairShift_ = 0;
+  std::size_t uniformLength_ = 0;
   /// Room a line may need, the over-long last slot move included.
   std::size_t maxLineBytes_ = 0;
 };

@@ -192,6 +192,15 @@ TEST(AllOrdersTest, MatchesReferenceWithMostGarmentsAndLongNames) {
   for (int g = 1; g + 1 < kMaxGarments; ++g) chain.addPair(g, g + 1);
   EXPECT_EQ(allOrdersOf(chain), allOrdersReference(chain));
 
+  // Names that need 16-byte and 32-byte slots, of different lengths.
+  for (const char* line :
+       {"jacket vest shirt undershirt tie ", "a-rather-long-coat-name-here vest hat "}) {
+    GarmentTables middle;
+    middle.setNames(line);
+    middle.addPair(1, 0);
+    EXPECT_EQ(allOrdersOf(middle), allOrdersReference(middle)) << line;
+  }
+
   GarmentTables longNames;
   longNames.setNames(std::string(40, 'x') + " " + std::string(20, 'y') + " z " +
                      std::string(100, 'w') + " ");
