@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -82,15 +83,20 @@ class SequenceArena {
   }
 
  private:
-  static constexpr std::size_t kChunkShift = 15;
+  static constexpr std::size_t kChunkShift = 18;
   static constexpr std::size_t kChunkRecords = std::size_t{1} << kChunkShift;
   static constexpr std::size_t kChunkMask = kChunkRecords - 1;
   /// Bytes behind the last record of a chunk that a whole-block move may use.
   static constexpr std::size_t kSlack = 16;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+  struct Free {
+    void operator()(std::uint8_t* memory) const { std::free(memory); }
+  };
 
   std::size_t recordSize_;
   std::size_t size_ = 0;
-  std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+  std::vector<std::unique_ptr<std::uint8_t[], Free>> chunks_;
 };
 
 }  // namespace garments
