@@ -43,15 +43,10 @@ class PartialSequence {
  public:
   explicit PartialSequence(std::uint8_t* bytes) : bytes_(bytes) {}
 
-  std::uint8_t* bytes() const { return bytes_; }
   /// The garments of the filled positions, then the candidates reversed.
   std::uint8_t* sequence() const { return bytes_ + 1; }
   int nextCount() const { return bytes_[0]; }
   void setNextCount(int count) { bytes_[0] = static_cast<std::uint8_t>(count); }
-  /// Candidate `i` of the list for position `level`.
-  std::uint8_t nextGarment(int level, int i) const {
-    return sequence()[level + nextCount() - 1 - i];
-  }
   /// The garments of positions 0 to `filled` - 1.
   GarmentSet placed(int filled) const;
 
@@ -59,8 +54,11 @@ class PartialSequence {
   std::uint8_t* bytes_;
 };
 
-/// The names with their blanks, each in a slot of `slotSize` bytes (with
-/// `lengths` the used part), so that a short name is one fixed-size move.
+/// The names with their blanks, ready to be moved into lines. For names of
+/// up to 32 bytes `slotSize` is 8, 16 or 32, and the entry of garment g, at
+/// g * (slotSize + 8), is slotSize bytes of text padded with blanks, then the
+/// length in 8 bytes, so that a name is one fixed-size move. Longer names
+/// have slots of `slotSize` bytes and their lengths in `lengths`.
 /// With slots of 8 bytes and few garments, `pairs` holds every two names in
 /// a row (entry of pair a b at (a << pairShift | b) * kPairEntry: 16 bytes of
 /// text, then the length in 8 bytes); otherwise it is null.

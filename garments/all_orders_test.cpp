@@ -183,6 +183,13 @@ TEST(AllOrdersTest, MatchesReferenceWithoutPairs) {
   }
 }
 
+TEST(AllOrdersTest, MatchesReferenceAcrossChunks) {
+  // Nine garments without pairs: 9! records, more than one chunk holds.
+  GarmentTables tables;
+  tables.setNames("a b c d e f g h i ");
+  EXPECT_TRUE(allOrdersOf(tables) == allOrdersReference(tables));
+}
+
 TEST(AllOrdersTest, MatchesReferenceWithMostGarmentsAndLongNames) {
   // 128 garments in a chain but one free garment: high garment numbers and
   // one-byte names. Then a few long names, copied without fixed slots.

@@ -27,7 +27,7 @@ class SequenceArena {
   /// shows here (as std::bad_alloc) and not halfway through an update.
   void reserve(std::size_t count);
 
-  /// A new record at the end, its bytes unspecified.
+  /// A new record at the end, its bytes not yet set.
   /// REQUIRES: room reserved for it.
   std::uint8_t* append() { return at(size_++); }
 
