@@ -89,12 +89,12 @@ inline char* putMarker(char* out) {
   return out + kLineMarker.size();
 }
 
-/// A trace line: the filled positions, " + ", the candidates in list order.
-/// It also adds up the candidates, for the size of the next level.
 /// How names are copied: one at a time, or in pairs, or in pairs of names
 /// that all have one length.
 enum class Copying { kSingle, kPaired, kUniform };
 
+/// A trace line: the filled positions, " + ", the candidates in list order.
+/// It also adds up the candidates, for the size of the next level.
 template <std::size_t kSlot, Copying kCopying>
 struct TraceLine {
   NameSlots names;
@@ -135,8 +135,9 @@ struct OrderLine {
   }
 };
 
-/// Calls `run(Line<slot size, paired>{...})` with the slot size of `names`
-/// as a constant, so that the short-name moves are fixed-size.
+/// Calls `run(Line<slot size, copying>{...})` with the slot size and the way
+/// of copying that fit `names` as constants, so that the moves are
+/// fixed-size.
 template <template <std::size_t, Copying> class Line, class Run, class... Fields>
 auto withSlotSize(NameSlots names, Run run, Fields... fields) {
   switch (names.slotSize) {

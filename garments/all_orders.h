@@ -82,6 +82,7 @@ constexpr std::size_t kMaxPairedGarments = 32;
 
 class AllOrders {
  public:
+  /// REQUIRES: `out` holds at least 1 KiB, room for the longest line.
   AllOrders(const GarmentTables& tables, console::OutputWriter& out);
 
   /// Runs the mode from its one start record to the final listing. With a

@@ -17,7 +17,7 @@ class Garments {
  public:
   Garments(console::LineReader& in, console::OutputWriter& out) : in_(in), out_(out) {}
 
-  /// The whole run. `firstArgument` is empty when there is no argument at
+  /// The whole run. `firstArgument` is absent when there is no argument at
   /// all; an empty argument is an argument and selects no mode.
   /// Throws console::UnhandledError on a pair line naming an unknown garment.
   void run(std::optional<std::string_view> firstArgument);
