@@ -1,0 +1,219 @@
+#include "all_orders.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "all_orders_reference.h"
+#include "run_in_process.h"
+
+namespace garments {
+namespace {
+
+using testing::crlf;
+
+std::string allOrdersOf(const GarmentTables& tables) {
+  return testing::captureOutput(
+      [&](console::OutputWriter& out) { AllOrders(tables, out).write(); });
+}
+
+/// What the all-orders mode writes after the output heading for `input`.
+std::string allOrdersOf(const std::string& input) {
+  testing::RunResult result = testing::runGarments(input, "--all");
+  EXPECT_EQ(result.status, 0);
+  const std::string heading = "==== Ausgabe ====\\n\r\n";
+  std::size_t at = result.output.find(heading);
+  return at == std::string::npos ? "(no heading) " + result.output
+                                 : result.output.substr(at + heading.size());
+}
+
+TEST(AllOrdersTest, SmallCases) {
+  struct Case {
+    const char* what;
+    std::string input, expected;
+  };
+  const Case cases[] = {
+      {"one garment", "a\n",
+       "loop: 0\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       " + a \\n\n"
+       "a \\n\n"},
+      {"a repeated pair adds its garment once", "a b\na b\na b\n",
+       "loop: 0\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       " + a \\n\n"
+       "loop: 1\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       "a  + b \\n\n"
+       "a b \\n\n"},
+      {"repeated pairs, several ways open", "a b c\na c\nb c\na c\nb c\n",
+       "loop: 0\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       " + a b \\n\n"
+       "loop: 1\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       "b  + a \\n\n"
+       "a  + b \\n\n"
+       "loop: 2\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       "b a  + c \\n\n"
+       "a b  + c \\n\n"
+       "b a c \\n\n"
+       "a b c \\n\n"},
+      {"a cycle of all garments ends the mode at once", "a b\na b\nb a\n",
+       "loop: 0\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       " + \\n\n"},
+      {"a cycle ends the mode where the records run out", "a b c\nb c\nc b\n",
+       "loop: 0\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       " + a \\n\n"
+       "loop: 1\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       "a  + \\n\n"},
+      {"a garment paired with itself, in the last position", "a b c\nc c\n",
+       "loop: 0\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       " + a b \\n\n"
+       "loop: 1\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       "b  + a \\n\n"
+       "a  + b \\n\n"
+       "loop: 2\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       "b a  + \\n\n"
+       "a b  + \\n\n"},
+      {"empty and duplicate names", " x X\n",
+       "loop: 0\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       " +  x X \\n\n"
+       "loop: 1\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       "X  +  x \\n\n"
+       "  + X x \\n\n"
+       "x  +  X \\n\n"
+       "loop: 2\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       "X x  +  \\n\n"
+       " x  + X \\n\n"
+       "x X  +  \\n\n"
+       "X   + x \\n\n"
+       " X  + x \\n\n"
+       "x   + X \\n\n"
+       "X x  \\n\n"
+       " x X \\n\n"
+       "x X  \\n\n"
+       "X  x \\n\n"
+       " X x \\n\n"
+       "x  X \\n\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(allOrdersOf(c.input), crlf(c.expected)) << c.what;
+}
+
+/// A random garment table: up to 7 garments with names from a small pool
+/// (so duplicates and case variants are common), sometimes an empty first
+/// name, and pairs that may repeat, close cycles or pair a garment with
+/// itself, looked up by name as the input would be.
+GarmentTables randomTables(std::mt19937& random, std::string& description) {
+  static const char* const kPool[] = {"a", "b", "c", "d", "e", "f", "g", "A", "Sock", "sOCK", "h"};
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int count = 1 + below(7);
+  std::vector<std::string> names;
+  std::string line = below(8) == 0 ? " " : "";
+  for (int g = 0; g < count; ++g) {
+    names.emplace_back(kPool[below(static_cast<int>(std::size(kPool)))]);
+    line += names.back() + " ";
+  }
+  GarmentTables tables;
+  tables.setNames(line);
+  description = "names line \"" + line + "\", pairs:";
+
+  std::vector<int> rank(static_cast<std::size_t>(count));
+  for (int g = 0; g < count; ++g) rank[static_cast<std::size_t>(g)] = g;
+  std::shuffle(rank.begin(), rank.end(), random);
+  const int style = below(4);  // none, forward only, forward with repeats, anything
+  const int pairs = style == 0 ? 0 : below(3 * count);
+  for (int p = 0; p < pairs; ++p) {
+    int first = below(count), second = below(count);
+    if (style < 3) {
+      if (first == second) continue;
+      if (rank[static_cast<std::size_t>(first)] > rank[static_cast<std::size_t>(second)])
+        std::swap(first, second);
+    }
+    int repeats = style >= 2 && below(3) == 0 ? 2 : 1;
+    for (int r = 0; r < repeats; ++r) {
+      auto spelled = [&](int g) {
+        std::string name = names[static_cast<std::size_t>(g)];
+        for (char& c : name)
+          if (below(2) == 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return name;
+      };
+      std::string a = spelled(first), b = spelled(second);
+      int found = tables.findGarment(a), other = tables.findGarment(b);
+      tables.addPair(found, other);
+      description += " (" + a + " " + b + ")";
+    }
+  }
+  return tables;
+}
+
+TEST(AllOrdersTest, MatchesReferenceOnRandomTables) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 3000; ++round) {
+    std::string description;
+    GarmentTables tables = randomTables(random, description);
+    std::string expected = allOrdersReference(tables);
+    std::string actual = allOrdersOf(tables);
+    if (actual != expected) {
+      ADD_FAILURE() << "round " << round << ": " << description << "\nexpected:\n"
+                    << expected.substr(0, 3000) << "\nactual:\n"
+                    << actual.substr(0, 3000);
+      return;
+    }
+  }
+}
+
+TEST(AllOrdersTest, MatchesReferenceWithoutPairs) {
+  for (int count = 1; count <= 7; ++count) {
+    GarmentTables tables;
+    tables.setNames(std::string("a b c d e f g ").substr(0, 2 * static_cast<std::size_t>(count)));
+    EXPECT_EQ(allOrdersOf(tables), allOrdersReference(tables)) << count << " garments";
+  }
+}
+
+TEST(AllOrdersTest, MatchesReferenceAcrossChunks) {
+  // Nine garments without pairs: 9! records, more than one chunk holds.
+  GarmentTables tables;
+  tables.setNames("a b c d e f g h i ");
+  EXPECT_TRUE(allOrdersOf(tables) == allOrdersReference(tables));
+}
+
+TEST(AllOrdersTest, MatchesReferenceWithMostGarmentsAndLongNames) {
+  // 128 garments in a chain but one free garment: high garment numbers and
+  // one-byte names. Then a few long names, copied without fixed slots.
+  std::string names = testing::distinctOneByteNames(kMaxGarments);
+  GarmentTables chain;
+  chain.setNames(names);
+  for (int g = 1; g + 1 < kMaxGarments; ++g) chain.addPair(g, g + 1);
+  EXPECT_EQ(allOrdersOf(chain), allOrdersReference(chain));
+
+  // Names that need 16-byte and 32-byte slots, of different lengths.
+  for (const char* line :
+       {"jacket vest shirt undershirt tie ", "a-rather-long-coat-name-here vest hat "}) {
+    GarmentTables middle;
+    middle.setNames(line);
+    middle.addPair(1, 0);
+    EXPECT_EQ(allOrdersOf(middle), allOrdersReference(middle)) << line;
+  }
+
+  GarmentTables longNames;
+  longNames.setNames(std::string(40, 'x') + " " + std::string(20, 'y') + " z " +
+                     std::string(100, 'w') + " ");
+  longNames.addPair(2, 0);
+  EXPECT_EQ(allOrdersOf(longNames), allOrdersReference(longNames));
+}
+
+}  // namespace
+}  // namespace garments

@@ -1,0 +1,56 @@
+// The garments of one run and the precedence between them: the name table
+// filled from the names line, and the two mirrored precedence tables filled
+// from the pair lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace garments {
+
+/// The most garments a names line can hold: 255 characters give at most 128
+/// names, so a garment number always fits in one byte.
+constexpr int kMaxGarments = 128;
+
+struct GarmentTables {
+  /// The garment names in input order; a garment is its position here.
+  std::vector<std::string> garmentNames;
+  /// For every garment, the garments put on before it, in pair line order.
+  std::vector<std::vector<int>> predecessors;
+  /// For every garment, the garments put on after it, in pair line order.
+  std::vector<std::vector<int>> successors;
+
+  int garmentCount() const { return static_cast<int>(garmentNames.size()); }
+
+  /// Fills the name table from a names line (already echoed, blank appended)
+  /// and gives every garment empty precedence rows.
+  void setNames(std::string_view namesLine);
+
+  /// The number of the first garment whose name equals `text` when ASCII
+  /// letter case is ignored, or -1. Bytes outside ASCII compare as they are.
+  int findGarment(std::string_view text) const;
+
+  /// Records that `first` is put on before `second`. Repeated pairs and a
+  /// garment paired with itself are stored like any other pair.
+  void addPair(int first, int second);
+};
+
+/// Splits a names line into names: each name ends at a blank, and the blanks
+/// and control characters after that blank are skipped. Text that ends
+/// without a blank (a line cut at 255 characters) is the last name.
+std::vector<std::string> splitNamesLine(std::string_view line);
+
+/// The names of a pair line: the text before the first blank, and the text
+/// after it without leading blanks and control characters. A line without a
+/// blank has an empty first name and is the second name as a whole.
+struct PairNames {
+  std::string_view first;
+  std::string_view second;
+};
+PairNames splitPairLine(std::string_view line);
+
+/// Equality with A-Z matched to a-z; every other byte must match exactly.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace garments

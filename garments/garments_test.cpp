@@ -1,0 +1,213 @@
+#include "garments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_in_process.h"
+#include "run_process.h"
+
+namespace garments {
+namespace {
+
+using testing::crlf;
+using testing::runGarments;
+
+const char kReport[] =
+    "An unhandled exception occurred at $XXXXXXXX :\n"
+    "Exception : Invalid Garment at line start\n";
+
+TEST(GarmentsTest, ReadsEchoesAndSelectsByFirstArgument) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::optional<std::string> argument;
+    std::string expected;
+    int status;
+  };
+  const std::string full255 = std::string(250, 'a') + " bcde";
+  const Case cases[] = {
+      {"an argument differing in case selects nothing", "socks shoes\nsocks shoes\n", "--ALL",
+       "==== Eingabe ====\\n\nsocks shoes \\n\nsocks shoes\\n\n\n==== Ausgabe ====\\n\n", 0},
+      {"an empty argument selects nothing", "a\n", "",
+       "==== Eingabe ====\\n\na \\n\n\n==== Ausgabe ====\\n\n", 0},
+      {"an unknown first name stops after its echo", "socks shoes\nsocks shoes\nhat shoes\nx\n",
+       "--all",
+       "==== Eingabe ====\\n\nsocks shoes \\n\nsocks shoes\\n\nhat shoes\\n\n" +
+           std::string(kReport),
+       217},
+      {"an unknown second name", "socks shoes\nSOCKS hat\n", "--all",
+       "==== Eingabe ====\\n\nsocks shoes \\n\nSOCKS hat\\n\n" + std::string(kReport), 217},
+      {"a blank after the second name is part of it", "a b\na b \n", "--all",
+       "==== Eingabe ====\\n\na b \\n\na b \\n\n" + std::string(kReport), 217},
+      {"three words: the second name holds a blank", "a b c\na b c\n", "--all",
+       "==== Eingabe ====\\n\na b c \\n\na b c\\n\n" + std::string(kReport), 217},
+      {"a line of blanks does not end the pairs", "a b\n   \na b\n", "--all",
+       "==== Eingabe ====\\n\na b \\n\n   \\n\n" + std::string(kReport), 217},
+      {"a line without blank: the empty name first, the line second", " a\na\n", "--only-one",
+       "==== Eingabe ====\\n\n a \\n\na\\n\n\n==== Ausgabe ====\\n\n"
+       "    gen.single.seq.:0: visited: FALSE\\n\n"
+       "    gen.single.seq.:1:a visited: FALSE\\n\n"
+       "    gen.single.seq.:0: visited: TRUE\\n\n"
+       " a \\n\n",
+       0},
+      {"nothing after the ending empty line is read", "a b\nb a\n\nhat coat\n", "--only-one",
+       "==== Eingabe ====\\n\na b \\n\nb a\\n\n\n==== Ausgabe ====\\n\n"
+       "    gen.single.seq.:0:a visited: FALSE\\n\n"
+       "    gen.single.seq.:1:b visited: FALSE\\n\n"
+       "    gen.single.seq.:1:b visited: TRUE\\n\n"
+       "b a \\n\n",
+       0},
+      {"the end of input ends the pairs, also without a line end", "a b\nb a", "--only-one",
+       "==== Eingabe ====\\n\na b \\n\nb a\\n\n\n==== Ausgabe ====\\n\n"
+       "    gen.single.seq.:0:a visited: FALSE\\n\n"
+       "    gen.single.seq.:1:b visited: FALSE\\n\n"
+       "    gen.single.seq.:1:b visited: TRUE\\n\n"
+       "b a \\n\n",
+       0},
+      {"no input at all: one garment with an empty name, both modes", "", std::nullopt,
+       "==== Eingabe ====\\n\n \\n\n\n==== Ausgabe ====\\n\n"
+       "    gen.single.seq.:0: visited: FALSE\\n\n"
+       " \\n\n"
+       "\\n\n"
+       "loop: 0\\n\n"
+       "  current sequences and next arrays: \\n\n"
+       " +  \\n\n"
+       " \\n\n",
+       0},
+      {"a full names line without a final blank: its rest is the last name", full255 + "\n",
+       "--only-one",
+       "==== Eingabe ====\\n\n" + full255 + "\\n\n\n==== Ausgabe ====\\n\n" +
+           "    gen.single.seq.:0:" + std::string(250, 'a') + " visited: FALSE\\n\n" +
+           "    gen.single.seq.:1:bcde visited: FALSE\\n\n" + std::string(250, 'a') + " bcde \\n\n",
+       0},
+      {"a longer names line is cut to 255 characters, its rest discarded",
+       std::string(260, 'n') + " x\n", "--only-one",
+       "==== Eingabe ====\\n\n" + std::string(255, 'n') + "\\n\n\n==== Ausgabe ====\\n\n" +
+           "    gen.single.seq.:0:" + std::string(255, 'n') + " visited: FALSE\\n\n" +
+           std::string(255, 'n') + " \\n\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    testing::RunResult result = runGarments(c.input, c.argument);
+    EXPECT_EQ(result.output, crlf(c.expected)) << c.what;
+    EXPECT_EQ(result.status, c.status) << c.what;
+  }
+}
+
+TEST(GarmentsTest, AllLineEndsReadAlike) {
+  const std::string lf = "a b c\nb a\nc b\n\nignored\n";
+  const std::string expected = runGarments(lf).output;
+  const std::string variants[] = {
+      "a b c\r\nb a\r\nc b\r\n\r\nignored\r\n",
+      "a b c\rb a\rc b\r\rignored\r",
+      "a b c\rb a\r\nc b\n\rignored",
+      "a b c\nb a\nc b",
+  };
+  for (const std::string& input : variants) EXPECT_EQ(runGarments(input).output, expected) << input;
+}
+
+const std::string kProgram = GARMENTS_BINARY;
+
+TEST(GarmentsProcessTest, OddInputNeverCrashesOrHangs) {
+  const std::string nulName("a\0b c\na\0b c\n", 12);
+  const std::string cases[] = {
+      "",
+      "\n",
+      "\r",
+      "\r\n\r\n",
+      std::string(100000, 'x'),
+      std::string(1000, ' ') + "\n" + std::string(1000, ' ') + "\n",
+      "a b\n" + std::string(5000, 'a') + " b\n",
+      "a b\na " + std::string(5000, 'b') + "\n",
+      nulName,
+      std::string("\0\0\0\n\0\0\0\n", 8),
+      "\xff\xfe \x80\x81\n\xff\xfe \x80\x81\n",
+      "\ta\tb\t\n\ta\tb\t\n",
+      "\x01\x02\x1b[2J \x7f\n\x01\x02\x1b[2J \x7f\n",
+      "a b\ra b\r\nb a\n\r\n",
+      "a b c",
+      "a b\na b",
+  };
+  for (const std::string& input : cases) {
+    for (const char* argument : {"--only-one", "--all"}) {
+      console::testing::ProcessOptions options;
+      options.timeoutSeconds = 20;
+      auto result = console::testing::runProcess(kProgram, {argument}, input, options);
+      EXPECT_FALSE(result.timedOut);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_TRUE(result.exitStatus == 0 || result.exitStatus == 217) << result.exitStatus;
+      EXPECT_EQ(result.standardOutput.rfind("==== Eingabe ====\\n\r\n", 0), 0u);
+      EXPECT_EQ(result.standardError, "");
+    }
+  }
+}
+
+TEST(GarmentsProcessTest, ManyRepeatedPairsAreAllKept) {
+  std::string input = "a b\n";
+  for (int i = 0; i < 20000; ++i) input += "a b\n";
+  auto result = console::testing::runProcess(kProgram, {"--only-one"}, input);
+  EXPECT_EQ(result.exitStatus, 0);
+  std::size_t trueLines = 0;
+  for (std::size_t at = result.standardOutput.find("0:a visited: TRUE"); at != std::string::npos;
+       at = result.standardOutput.find("0:a visited: TRUE", at + 1))
+    ++trueLines;
+  EXPECT_EQ(trueLines, 20000u);
+}
+
+TEST(GarmentsProcessTest, RefusedOutputIsReportedOnStandardError) {
+  console::testing::ProcessOptions options;
+  options.standardOutputPath = "/dev/full";
+  auto result = console::testing::runProcess(kProgram, {}, "a b c d e f\n", options);
+  EXPECT_EQ(result.exitStatus, 217);
+  EXPECT_EQ(result.standardError, "garments: write error: No space left on device\n");
+}
+
+#if !defined(GARMENTS_SANITIZED)
+TEST(GarmentsProcessTest, ExhaustedMemoryEndsInReportAfterCompleteOutput) {
+  // Twelve garments without pairs ask for 12! records; under a small
+  // address-space limit the records of some level cannot be stored.
+  const std::string input = "a b c d e f g h i j k l\n";
+  console::testing::ProcessOptions options;
+  options.addressSpaceLimit = std::size_t{48} << 20;
+  auto result = console::testing::runProcess(kProgram, {"--all"}, input, options);
+  EXPECT_EQ(result.exitStatus, 217);
+  EXPECT_EQ(result.standardError, "");
+  const std::string& out = result.standardOutput;
+  const std::string tail = "EOutOfMemory : Out of memory\r\n";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  std::size_t report = out.rfind("An unhandled exception occurred at $");
+  ASSERT_NE(report, std::string::npos);
+  EXPECT_EQ(out.size(), report + 48 + tail.size());
+
+  // Before the report: whole levels of the trace, each with all its records
+  // (12 * 11 * ... for as many positions as are filled), and no final listing.
+  std::string before = out.substr(0, report);
+  std::size_t at = before.find("==== Ausgabe ====\\n\r\n");
+  ASSERT_NE(at, std::string::npos);
+  at += 21;
+  std::size_t records = 1;
+  int levels = 0;
+  while (at < before.size()) {
+    std::string heading = "loop: " + std::to_string(levels) + "\\n\r\n" +
+                          "  current sequences and next arrays: \\n\r\n";
+    ASSERT_EQ(before.compare(at, heading.size(), heading), 0) << "level " << levels;
+    at += heading.size();
+    std::size_t lineLength = 2 * 12 + 3 + 4;
+    for (std::size_t r = 0; r < records; ++r, at += lineLength) {
+      ASSERT_LE(at + lineLength, before.size()) << "level " << levels << " cut short";
+      ASSERT_EQ(before.compare(at + lineLength - 4, 4, "\\n\r\n"), 0);
+      ASSERT_EQ(before.compare(at + 2 * static_cast<std::size_t>(levels), 3, " + "), 0);
+    }
+    records *= static_cast<std::size_t>(12 - levels);
+    ++levels;
+  }
+  EXPECT_GE(levels, 3);
+  EXPECT_LT(levels, 12);
+}
+#endif
+
+}  // namespace
+}  // namespace garments

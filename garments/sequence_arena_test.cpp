@@ -1,0 +1,48 @@
+#include "sequence_arena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace garments {
+namespace {
+
+std::uint64_t contentOf(std::size_t index) { return index * 0x9E3779B97F4A7C15u; }
+
+TEST(SequenceArenaTest, RecordsKeepTheirPlaceAcrossChunks) {
+  // Records of 13 bytes, more than fit into one chunk, appended in three
+  // rounds as the all-orders mode does: reserve, then copy through a cursor.
+  SequenceArena arena(13);
+  const std::size_t total = 700000;
+  arena.reserve(1);
+  std::uint8_t* first = arena.append();
+  std::memset(first, 0, 13);
+  std::size_t filled = 1;
+  for (std::size_t round : {std::size_t{1000}, std::size_t{300000}, total}) {
+    arena.reserve(round);
+    SequenceArena::Appender appender(arena);
+    for (; filled < round; ++filled) {
+      std::uint8_t* record = appender.appendCopyOf(arena.at(0));
+      std::uint64_t content = contentOf(filled);
+      std::memcpy(record + 5, &content, 8);
+    }
+    appender.finish();
+    ASSERT_EQ(arena.size(), round);
+  }
+  EXPECT_EQ(arena.at(0), first);
+
+  std::size_t index = 0;
+  bool allMatch = true;
+  arena.forEach(1, total, [&](std::uint8_t* record) {
+    ++index;
+    std::uint64_t content;
+    std::memcpy(&content, record + 5, 8);
+    allMatch = allMatch && content == contentOf(index) && record == arena.at(index) &&
+               record[0] == 0 && record[4] == 0;
+  });
+  EXPECT_EQ(index, total - 1);
+  EXPECT_TRUE(allMatch);
+}
+
+}  // namespace
+}  // namespace garments
