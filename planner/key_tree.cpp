@@ -1,73 +1,65 @@
 #include "key_tree.h"
 
-#include <algorithm>
-
 namespace planner {
 
-void KeyTree::reset(const std::vector<std::int32_t>& keys) {
+void KeyTree::reset(const std::vector<std::int32_t>& prices) {
   leaves_ = 1;
-  while (leaves_ < keys.size()) leaves_ *= 2;
-  minimum_.assign(2 * leaves_, kNone);
-  added_.assign(leaves_, 0);
-  std::copy(keys.begin(), keys.end(), minimum_.begin() + static_cast<std::ptrdiff_t>(leaves_));
-  for (std::size_t node = leaves_ - 1; node >= 1; --node) pullUp(node);
-}
-
-void KeyTree::apply(std::size_t node, std::int64_t amount) {
-  if (node < leaves_) added_[node] += amount;
-  if (minimum_[node] != kNone) minimum_[node] += amount;
-}
-
-void KeyTree::pullUp(std::size_t node) {
-  std::int64_t lower = std::min(minimum_[2 * node], minimum_[2 * node + 1]);
-  minimum_[node] = lower == kNone ? kNone : lower + added_[node];
-}
-
-void KeyTree::addAbove(std::size_t position, std::int64_t amount) {
-  if (position + 1 >= leaves_) return;
-  // The suffix is covered by the right siblings along the path of its first
-  // leaf; everything else that changes lies on that path.
-  std::size_t first = position + 1 + leaves_;
-  std::size_t left = first;
-  std::size_t right = 2 * leaves_;
-  while (left < right) {
-    if (left & 1) apply(left++, amount);
-    if (right & 1) apply(--right, amount);
-    left >>= 1;
-    right >>= 1;
+  while (leaves_ < prices.size()) leaves_ *= 2;
+  nodes_.assign(2 * leaves_, Node{0, kNone});
+  for (std::size_t position = 0; position < prices.size(); ++position) {
+    nodes_[leaves_ + position].minimumKey = prices[position];
   }
-  for (std::size_t node = first >> 1; node >= 1; node >>= 1) pullUp(node);
-}
-
-void KeyTree::activate(std::size_t position, std::int64_t key) {
-  std::size_t leaf = position + leaves_;
-  std::int64_t above = 0;
-  for (std::size_t node = leaf >> 1; node >= 1; node >>= 1) above += added_[node];
-  minimum_[leaf] = key - above;
-  for (std::size_t node = leaf >> 1; node >= 1; node >>= 1) pullUp(node);
-}
-
-void KeyTree::deactivate(std::size_t position) {
-  std::size_t leaf = position + leaves_;
-  minimum_[leaf] = kNone;
-  for (std::size_t node = leaf >> 1; node >= 1; node >>= 1) pullUp(node);
-}
-
-KeyTree::Found KeyTree::highestAtMost(std::size_t limit, std::int64_t bound) const {
-  return descend(1, 0, leaves_, limit, bound, 0);
-}
-
-KeyTree::Found KeyTree::descend(std::size_t node, std::size_t first, std::size_t width,
-                                std::size_t limit, std::int64_t bound, std::int64_t above) const {
-  if (first >= limit || minimum_[node] == kNone || minimum_[node] + above > bound) {
-    return {npos, 0};
+  for (std::size_t node = leaves_ - 1; node >= 1; --node) {
+    nodes_[node] = combine(nodes_[2 * node], nodes_[2 * node + 1]);
   }
-  if (width == 1) return {first, minimum_[node] + above};
-  above += added_[node];
-  std::size_t half = width / 2;
-  Found found = descend(2 * node + 1, first + half, half, limit, bound, above);
-  if (found.position != npos) return found;
-  return descend(2 * node, first, half, limit, bound, above);
+}
+
+KeyTree::Node KeyTree::combine(const Node& lower, const Node& upper) {
+  // Keys of the upper half count the owned prices of the lower half too.
+  // Written so that it compiles without branches: the difference is formed
+  // in unsigned arithmetic and only used when the upper half has a key.
+  auto shifted = static_cast<std::int64_t>(static_cast<std::uint64_t>(upper.minimumKey) -
+                                           static_cast<std::uint64_t>(lower.ownedTotal));
+  shifted = upper.minimumKey == kNone ? kNone : shifted;
+  return {lower.ownedTotal + upper.ownedTotal,
+          shifted < lower.minimumKey ? shifted : lower.minimumKey};
+}
+
+void KeyTree::setOwned(std::size_t position, std::int32_t price) {
+  setLeaf(leaves_ + position, {price, kNone});
+}
+
+void KeyTree::setUnowned(std::size_t position, std::int32_t price) {
+  setLeaf(leaves_ + position, {0, price});
+}
+
+void KeyTree::setLeaf(std::size_t node, Node value) {
+  // The new value of each node on the way up is carried in registers; only
+  // the siblings are read, and no read waits for a write just made.
+  nodes_[node] = value;
+  for (; node > 1; node >>= 1) {
+    const Node sibling = nodes_[node ^ 1];
+    const bool upperHalf = node & 1;
+    const Node lower = upperHalf ? sibling : value;
+    const Node upper = upperHalf ? value : sibling;
+    value = combine(lower, upper);
+    nodes_[node >> 1] = value;
+  }
+}
+
+KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) const {
+  if (nodes_[1].minimumKey > bound) return {npos, 0};
+  // `relative` is the bound counted from the start of the node's range: the
+  // bound plus the owned prices below that start.
+  std::int64_t relative = bound;
+  std::size_t node = 1;
+  while (node < leaves_) {
+    std::int64_t lowerOwned = nodes_[2 * node].ownedTotal;
+    const bool upperHalf = nodes_[2 * node + 1].minimumKey <= relative + lowerOwned;
+    relative += upperHalf ? lowerOwned : 0;
+    node = 2 * node + (upperHalf ? 1 : 0);
+  }
+  return {node - leaves_, nodes_[node].minimumKey - (relative - bound)};
 }
 
 }  // namespace planner

@@ -2,10 +2,11 @@
 //
 // An unowned item k can be paid at the scan position when its price is at
 // most the cash plus the prices of the owned items below k, that is when its
-// key, the price minus the prices of the owned items below k, is at most the
-// cash. A change of ownership at j shifts the key of every position above j
-// by the same amount, so the keys live in a segment tree with range-add, and
-// the highest qualifying position below the scan position is one descent.
+// key, the price less the prices of the owned items below k, is at most the
+// cash. A segment tree over the positions keeps, per node, the owned prices
+// of its range and the smallest key of its unowned items counted from the
+// start of the range; a change of ownership is one leaf-to-root pass, and the
+// highest qualifying position is one descent from the root.
 #pragma once
 
 #include <cstddef>
@@ -24,33 +25,33 @@ class KeyTree {
     std::int64_t key;
   };
 
-  /// Positions 0 to keys.size() - 1, all active, with these keys.
-  void reset(const std::vector<std::int32_t>& keys);
-  /// Adds `amount` to the key of every position above `position`.
-  void addAbove(std::size_t position, std::int64_t amount);
-  /// Makes `position` a candidate again, with key `key`.
-  void activate(std::size_t position, std::int64_t key);
-  /// Takes `position` out of the search.
-  void deactivate(std::size_t position);
-  /// The highest active position below `limit` whose key is at most `bound`.
-  Found highestAtMost(std::size_t limit, std::int64_t bound) const;
+  /// Positions 0 to prices.size() - 1, none of them owned.
+  void reset(const std::vector<std::int32_t>& prices);
+  void setOwned(std::size_t position, std::int32_t price);
+  void setUnowned(std::size_t position, std::int32_t price);
+  /// The highest unowned position whose key is at most `bound`.
+  Found highestAtMost(std::int64_t bound) const;
 
  private:
-  /// The minimum of a subtree without an active position.
+  /// The smallest key of a range without an unowned position.
   static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
 
-  void apply(std::size_t node, std::int64_t amount);
-  void pullUp(std::size_t node);
-  Found descend(std::size_t node, std::size_t first, std::size_t width, std::size_t limit,
-                std::int64_t bound, std::int64_t above) const;
+  struct Node {
+    /// The prices of the owned items of the range.
+    std::int64_t ownedTotal;
+    /// The least, over the unowned items of the range, of the price less the
+    /// owned prices in the range below it; kNone when all are owned.
+    std::int64_t minimumKey;
+  };
 
-  /// Number of leaves, a power of two.
+  static Node combine(const Node& lower, const Node& upper);
+  /// Stores `leaf` at `node` and brings its ancestors up to date.
+  void setLeaf(std::size_t node, Node leaf);
+
+  /// Number of leaves, a power of two; node 1 is the root, node i has the
+  /// children 2i and 2i + 1, and leaf p is node leaves_ + p.
   std::size_t leaves_ = 1;
-  /// Per node: the smallest active key of its subtree, less the amounts added
-  /// to its ancestors (kNone for a subtree without an active position).
-  std::vector<std::int64_t> minimum_;
-  /// Per inner node: the amount added to its whole subtree and not passed down.
-  std::vector<std::int64_t> added_;
+  std::vector<Node> nodes_;
 };
 
 }  // namespace planner

@@ -9,49 +9,41 @@ namespace {
 
 using planner::KeyTree;
 
-/// The same operations on a plain array.
-struct PlainKeys {
-  std::vector<std::int64_t> key;
-  std::vector<bool> active;
-
-  KeyTree::Found highestAtMost(std::size_t limit, std::int64_t bound) const {
-    for (std::size_t k = std::min(limit, key.size()); k-- > 0;) {
-      if (active[k] && key[k] <= bound) return {k, key[k]};
+/// The highest unowned k whose price less the owned prices below k is at
+/// most `bound`, found by looking at every position.
+KeyTree::Found plainSearch(const std::vector<std::int32_t>& prices, const std::vector<bool>& owned,
+                           std::int64_t bound) {
+  std::int64_t ownedBelow = 0;
+  for (std::size_t k = 0; k < prices.size(); ++k) ownedBelow += owned[k] ? prices[k] : 0;
+  for (std::size_t k = prices.size(); k-- > 0;) {
+    if (owned[k]) {
+      ownedBelow -= prices[k];
+    } else if (prices[k] - ownedBelow <= bound) {
+      return {k, prices[k] - ownedBelow};
     }
-    return {KeyTree::npos, 0};
   }
-};
+  return {KeyTree::npos, 0};
+}
 
-TEST(KeyTreeTest, AgreesWithAPlainArray) {
+TEST(KeyTreeTest, FindsWhatAPlainSearchFinds) {
   std::mt19937_64 random(11);
   for (std::size_t size : {1u, 2u, 3u, 5u, 8u, 33u, 200u}) {
-    std::vector<std::int32_t> initial(size);
-    for (auto& key : initial) key = static_cast<std::int32_t>(random() % 2001) - 1000;
+    std::vector<std::int32_t> prices(size);
+    for (auto& price : prices) price = static_cast<std::int32_t>(random() % 2001) - 1000;
+    std::vector<bool> owned(size, false);
     KeyTree tree;
-    tree.reset(initial);
-    PlainKeys plain{{initial.begin(), initial.end()}, std::vector<bool>(size, true)};
+    tree.reset(prices);
     for (int step = 0; step < 5000; ++step) {
       std::size_t position = random() % size;
-      std::int64_t amount = static_cast<std::int64_t>(random() % 2001) - 1000;
-      switch (random() % 3) {
-        case 0:
-          tree.addAbove(position, amount);
-          for (std::size_t k = position + 1; k < size; ++k) plain.key[k] += amount;
-          break;
-        case 1:
-          tree.activate(position, amount);
-          plain.key[position] = amount;
-          plain.active[position] = true;
-          break;
-        default:
-          tree.deactivate(position);
-          plain.active[position] = false;
-          break;
+      owned[position] = !owned[position];
+      if (owned[position]) {
+        tree.setOwned(position, prices[position]);
+      } else {
+        tree.setUnowned(position, prices[position]);
       }
-      std::size_t limit = random() % (size + 1);
       std::int64_t bound = static_cast<std::int64_t>(random() % 4001) - 2000;
-      KeyTree::Found got = tree.highestAtMost(limit, bound);
-      KeyTree::Found want = plain.highestAtMost(limit, bound);
+      KeyTree::Found got = tree.highestAtMost(bound);
+      KeyTree::Found want = plainSearch(prices, owned, bound);
       ASSERT_EQ(got.position, want.position) << "size " << size << " step " << step;
       if (want.position != KeyTree::npos) {
         ASSERT_EQ(got.key, want.key);

@@ -1,5 +1,6 @@
 #include "planner.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "error_report.h"
@@ -51,35 +52,87 @@ void writeCutReport(PlannerState& state, console::LineReader& in, console::Outpu
   out.endLine();
 }
 
+/// Writes straight into the output buffer, a chunk at a time.
+class ReportCursor {
+ public:
+  explicit ReportCursor(console::OutputWriter& out) : out_(out) { renew(); }
+  ~ReportCursor() { out_.commit(static_cast<std::size_t>(at_ - start_)); }
+
+  /// Makes room for `n` bytes, at most kChunk.
+  void ensure(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) {
+      out_.commit(static_cast<std::size_t>(at_ - start_));
+      start_ = at_;
+      renew();
+    }
+  }
+  void text(std::string_view bytes) {
+    std::memcpy(at_, bytes.data(), bytes.size());
+    at_ += bytes.size();
+  }
+  void lineEnd() {
+    at_[0] = '\r';
+    at_[1] = '\n';
+    at_ += 2;
+  }
+  /// A blank and the price.
+  void price(const PriceText& price) {
+    at_[0] = ' ';
+    std::memcpy(at_ + 1, price.digits, sizeof price.digits);
+    at_ += 1 + price.length;
+  }
+  void number(std::int64_t value) { at_ += console::formatInt(value, at_); }
+  void month(const MonthText& month) {
+    text({month.digits + month.first, MonthText::kSize - month.first});
+  }
+
+  static constexpr std::size_t kChunk = 4096;
+
+ private:
+  void renew() {
+    start_ = at_ = out_.reserve(kChunk);
+    end_ = at_ + kChunk;
+  }
+
+  console::OutputWriter& out_;
+  char* start_;
+  char* at_;
+  char* end_;
+};
+
 void writeMonthReport(const PlannerState& state, console::OutputWriter& out) {
-  out.write("Month: ");
-  out.writeInt(state.month);
-  out.endLine();
+  ReportCursor cursor(out);
+  cursor.ensure(64);
+  cursor.text("Month: ");
+  cursor.month(state.monthText);
+  cursor.lineEnd();
   if (state.soldCount > 0) {
-    out.write("  sell:");
+    cursor.text("  sell:");
     for (std::size_t position : state.soldOrder) {
       // Items bought back later in the month are left out.
       if (!state.soldThisMonth[position]) continue;
-      out.put(' ');
-      out.writeInt(state.prices[position]);
+      cursor.ensure(sizeof(PriceText) + 1);
+      cursor.price(state.priceTexts[position]);
     }
-    out.endLine();
+    cursor.ensure(2);
+    cursor.lineEnd();
   }
-  out.write("  buy:");
+  cursor.ensure(8);
+  cursor.text("  buy:");
   for (auto it = state.boughtOrder.rbegin(); it != state.boughtOrder.rend(); ++it) {
-    out.put(' ');
-    out.writeInt(state.prices[*it]);
+    cursor.ensure(sizeof(PriceText) + 1);
+    cursor.price(state.priceTexts[*it]);
   }
+  cursor.ensure(32);
   if (state.cash != 0) {
-    out.write("  (");
-    out.writeInt(state.cash);
-    out.put(')');
+    cursor.text("  (");
+    cursor.number(state.cash);
+    cursor.text(")");
   }
-  out.endLine();
+  cursor.lineEnd();
 }
 
-/// Sells the lowest owned item. Being the lowest, it has no owned item below
-/// it, so its key is its price.
+/// Sells the lowest owned item.
 void sellLowestOwned(PlannerState& state) {
   std::size_t position = state.owned.findNext(0);
   std::int32_t price = state.prices[position];
@@ -89,8 +142,7 @@ void sellLowestOwned(PlannerState& state) {
   ++state.soldCount;
   state.soldOrder.push_back(position);
   state.cash += price;
-  state.keys.activate(position, price);
-  state.keys.addAbove(position, price);
+  state.keys.setUnowned(position, price);
 }
 
 void buy(PlannerState& state, std::size_t position) {
@@ -99,8 +151,7 @@ void buy(PlannerState& state, std::size_t position) {
   state.buyingPower -= price;
   state.owned.insert(position);
   ++state.ownedCount;
-  state.keys.deactivate(position);
-  state.keys.addAbove(position, -std::int64_t{price});
+  state.keys.setOwned(position, price);
   if (state.soldThisMonth[position]) {
     state.soldThisMonth[position] = false;
     --state.soldCount;
@@ -111,6 +162,23 @@ void buy(PlannerState& state, std::size_t position) {
 }
 
 }  // namespace
+
+void MonthText::set(std::int64_t value) {
+  char text[20];
+  std::size_t length = console::formatInt(value, text);
+  first = kSize - length;
+  std::memcpy(digits + first, text, length);
+}
+
+void MonthText::increment() {
+  std::size_t at = kSize;
+  while (at > first && digits[at - 1] == '9') digits[--at] = '0';
+  if (at == first) {
+    digits[--first] = '1';
+  } else {
+    ++digits[at - 1];
+  }
+}
 
 void readInput(PlannerState& state, console::LineReader& in, console::OutputWriter& out) {
   out.write("==Kalvendor==");
@@ -144,7 +212,14 @@ void startPlan(PlannerState& state) {
   state.soldThisMonth.assign(n, false);
   state.soldCount = 0;
   state.month = 1;
-  // With nothing owned, every key is the item's price.
+  state.monthText.set(state.month);
+  state.priceTexts.resize(n);
+  for (std::size_t position = 0; position < n; ++position) {
+    PriceText& text = state.priceTexts[position];
+    char digits[20];
+    text.length = static_cast<std::uint8_t>(console::formatInt(state.prices[position], digits));
+    std::memcpy(text.digits, digits, text.length);
+  }
   state.keys.reset(state.prices);
   state.soldOrder.clear();
   state.boughtOrder.clear();
@@ -161,20 +236,22 @@ bool planMonth(PlannerState& state, console::OutputWriter& out) {
 
   // The scan from the top down stops only at the items it buys: between two
   // purchases nothing changes, so each next purchase is the highest unowned
-  // item below the last one whose key the cash covers.
-  std::size_t scanPosition = state.prices.size();
+  // item below the last one whose key the cash covers. No unowned item above
+  // the last purchase qualifies either: it was passed over with a key above
+  // the cash, and a sale or purchase below it moves its key and the cash by
+  // the same amount. So the search needs no lower limit.
   for (;;) {
-    KeyTree::Found found = state.keys.highestAtMost(scanPosition, state.cash);
+    KeyTree::Found found = state.keys.highestAtMost(state.cash);
     if (found.position == KeyTree::npos) break;
     std::int32_t price = state.prices[found.position];
     state.buyingPower = state.cash + (price - found.key);
     while (price > state.cash) sellLowestOwned(state);
     buy(state, found.position);
-    scanPosition = found.position;
   }
 
   writeMonthReport(state, out);
   ++state.month;
+  state.monthText.increment();
   return true;
 }
 

@@ -18,6 +18,22 @@ class OutputWriter;
 
 namespace planner {
 
+/// A price in decimal, at most 11 bytes ("-2147483648").
+struct PriceText {
+  char digits[11];
+  std::uint8_t length;
+};
+
+/// A month number in decimal, with the digits at the end of the array.
+struct MonthText {
+  static constexpr std::size_t kSize = 20;
+  char digits[kSize];
+  std::size_t first = kSize;
+
+  void set(std::int64_t value);
+  void increment();
+};
+
 /// Everything one run works on. Input figures are 32-bit as read; totals,
 /// cash and the month number are 64-bit so that no sum can wrap.
 struct PlannerState {
@@ -50,6 +66,12 @@ struct PlannerState {
   /// order, which is the order in which the month makes them.
   std::vector<std::size_t> soldOrder;
   std::vector<std::size_t> boughtOrder;
+
+  /// Every price in decimal, formatted once: a plan prints the same few
+  /// prices millions of times.
+  std::vector<PriceText> priceTexts;
+  /// `month` in decimal, counted up in place.
+  MonthText monthText;
 };
 
 /// Writes the banner, reads the income and the price lines, and applies the
