@@ -15,25 +15,6 @@ void OwnedSet::reset(std::size_t size) {
   } while (bits > 1);
 }
 
-void OwnedSet::insert(std::size_t position) {
-  for (auto& level : levels_) {
-    std::uint64_t& word = level[position >> 6];
-    bool wasEmpty = word == 0;
-    word |= std::uint64_t{1} << (position & 63);
-    if (!wasEmpty) return;
-    position >>= 6;
-  }
-}
-
-void OwnedSet::erase(std::size_t position) {
-  for (auto& level : levels_) {
-    std::uint64_t& word = level[position >> 6];
-    word &= ~(std::uint64_t{1} << (position & 63));
-    if (word != 0) return;
-    position >>= 6;
-  }
-}
-
 std::size_t OwnedSet::findNext(std::size_t from) const { return findNextAt(0, from); }
 
 std::size_t OwnedSet::findNextAt(std::size_t level, std::size_t from) const {

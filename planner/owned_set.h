@@ -3,6 +3,7 @@
 // however sparse the set is.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,8 +19,31 @@ class OwnedSet {
   bool contains(std::size_t position) const {
     return (levels_[0][position >> 6] >> (position & 63)) & 1u;
   }
-  void insert(std::size_t position);
-  void erase(std::size_t position);
+  void insert(std::size_t position) {
+    for (auto& level : levels_) {
+      std::uint64_t& word = level[position >> 6];
+      bool wasEmpty = word == 0;
+      word |= std::uint64_t{1} << (position & 63);
+      if (!wasEmpty) return;
+      position >>= 6;
+    }
+  }
+  void erase(std::size_t position) {
+    for (auto& level : levels_) {
+      std::uint64_t& word = level[position >> 6];
+      word &= ~(std::uint64_t{1} << (position & 63));
+      if (word != 0) return;
+      position >>= 6;
+    }
+  }
+  /// The lowest member; the set must not be empty.
+  std::size_t lowest() const {
+    std::size_t index = 0;
+    for (std::size_t level = levels_.size(); level-- > 0;) {
+      index = (index << 6) + static_cast<std::size_t>(std::countr_zero(levels_[level][index]));
+    }
+    return index;
+  }
   /// The lowest member at `from` or above, or npos.
   std::size_t findNext(std::size_t from) const;
 

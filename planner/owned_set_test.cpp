@@ -28,6 +28,9 @@ TEST(OwnedSetTest, FindsTheNextMemberLikeAnOrderedSet) {
       ASSERT_EQ(set.findNext(from), next == expected.end() ? planner::OwnedSet::npos : *next)
           << "size " << size << " from " << from;
       ASSERT_EQ(set.contains(position), expected.count(position) == 1);
+      if (!expected.empty()) {
+        ASSERT_EQ(set.lowest(), *expected.begin());
+      }
     }
   }
 }

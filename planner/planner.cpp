@@ -82,8 +82,9 @@ class ReportCursor {
     at_ += 1 + price.length;
   }
   void number(std::int64_t value) { at_ += console::formatInt(value, at_); }
-  void month(const MonthText& month) {
-    text({month.digits + month.first, MonthText::kSize - month.first});
+  void monthLine(const MonthLine& line) {
+    std::memcpy(at_, line.text, sizeof line.text);
+    at_ += line.length;
   }
 
   static constexpr std::size_t kChunk = 4096;
@@ -103,9 +104,7 @@ class ReportCursor {
 void writeMonthReport(const PlannerState& state, console::OutputWriter& out) {
   ReportCursor cursor(out);
   cursor.ensure(64);
-  cursor.text("Month: ");
-  cursor.month(state.monthText);
-  cursor.lineEnd();
+  cursor.monthLine(state.monthLine);
   if (state.soldCount > 0) {
     cursor.text("  sell:");
     for (std::size_t position : state.soldOrder) {
@@ -134,11 +133,11 @@ void writeMonthReport(const PlannerState& state, console::OutputWriter& out) {
 
 /// Sells the lowest owned item.
 void sellLowestOwned(PlannerState& state) {
-  std::size_t position = state.owned.findNext(0);
+  std::size_t position = state.owned.lowest();
   std::int32_t price = state.prices[position];
   state.owned.erase(position);
   --state.ownedCount;
-  state.soldThisMonth[position] = true;
+  state.soldThisMonth[position] = 1;
   ++state.soldCount;
   state.soldOrder.push_back(position);
   state.cash += price;
@@ -153,31 +152,35 @@ void buy(PlannerState& state, std::size_t position) {
   ++state.ownedCount;
   state.keys.setOwned(position, price);
   if (state.soldThisMonth[position]) {
-    state.soldThisMonth[position] = false;
+    state.soldThisMonth[position] = 0;
     --state.soldCount;
   } else {
-    state.boughtThisMonth[position] = true;
+    state.boughtThisMonth[position] = 1;
     state.boughtOrder.push_back(position);
   }
 }
 
 }  // namespace
 
-void MonthText::set(std::int64_t value) {
-  char text[20];
-  std::size_t length = console::formatInt(value, text);
-  first = kSize - length;
-  std::memcpy(digits + first, text, length);
+void MonthLine::set(std::int64_t month) {
+  std::memcpy(text, "Month: ", kPrefix);
+  length = kPrefix + console::formatInt(month, text + kPrefix);
+  std::memcpy(text + length, "\r\n", 2);
+  length += 2;
 }
 
-void MonthText::increment() {
-  std::size_t at = kSize;
-  while (at > first && digits[at - 1] == '9') digits[--at] = '0';
-  if (at == first) {
-    digits[--first] = '1';
-  } else {
-    ++digits[at - 1];
+void MonthLine::increment() {
+  std::size_t at = length - 2;
+  while (at > kPrefix && text[at - 1] == '9') text[--at] = '0';
+  if (at > kPrefix) {
+    ++text[at - 1];
+    return;
   }
+  // All nines: one digit more, a 1 and zeros.
+  text[kPrefix] = '1';
+  text[length - 2] = '0';
+  std::memcpy(text + length - 1, "\r\n", 2);
+  ++length;
 }
 
 void readInput(PlannerState& state, console::LineReader& in, console::OutputWriter& out) {
@@ -208,11 +211,11 @@ void startPlan(PlannerState& state) {
   std::size_t n = state.prices.size();
   state.owned.reset(n);
   state.ownedCount = 0;
-  state.boughtThisMonth.assign(n, false);
-  state.soldThisMonth.assign(n, false);
+  state.boughtThisMonth.assign(n, 0);
+  state.soldThisMonth.assign(n, 0);
   state.soldCount = 0;
   state.month = 1;
-  state.monthText.set(state.month);
+  state.monthLine.set(state.month);
   state.priceTexts.resize(n);
   for (std::size_t position = 0; position < n; ++position) {
     PriceText& text = state.priceTexts[position];
@@ -227,8 +230,8 @@ void startPlan(PlannerState& state) {
 
 bool planMonth(PlannerState& state, console::OutputWriter& out) {
   if (state.ownedCount == state.prices.size()) return false;
-  for (std::size_t position : state.soldOrder) state.soldThisMonth[position] = false;
-  for (std::size_t position : state.boughtOrder) state.boughtThisMonth[position] = false;
+  for (std::size_t position : state.soldOrder) state.soldThisMonth[position] = 0;
+  for (std::size_t position : state.boughtOrder) state.boughtThisMonth[position] = 0;
   state.soldOrder.clear();
   state.boughtOrder.clear();
   state.soldCount = 0;
@@ -251,7 +254,7 @@ bool planMonth(PlannerState& state, console::OutputWriter& out) {
 
   writeMonthReport(state, out);
   ++state.month;
-  state.monthText.increment();
+  state.monthLine.increment();
   return true;
 }
 

@@ -24,13 +24,14 @@ struct PriceText {
   std::uint8_t length;
 };
 
-/// A month number in decimal, with the digits at the end of the array.
-struct MonthText {
-  static constexpr std::size_t kSize = 20;
-  char digits[kSize];
-  std::size_t first = kSize;
+/// The first line of a month's report, "Month: " and the number in decimal
+/// and the line end, kept up to date as the month is counted up.
+struct MonthLine {
+  static constexpr std::size_t kPrefix = 7;
+  char text[32];
+  std::size_t length = 0;
 
-  void set(std::int64_t value);
+  void set(std::int64_t month);
   void increment();
 };
 
@@ -50,8 +51,8 @@ struct PlannerState {
   OwnedSet owned;
   std::size_t ownedCount = 0;
   /// Per position: bought, or sold and not bought back, in the current month.
-  std::vector<bool> boughtThisMonth;
-  std::vector<bool> soldThisMonth;
+  std::vector<std::uint8_t> boughtThisMonth;
+  std::vector<std::uint8_t> soldThisMonth;
   std::size_t soldCount = 0;
   /// The money in hand during the current month.
   std::int64_t cash = 0;
@@ -70,8 +71,8 @@ struct PlannerState {
   /// Every price in decimal, formatted once: a plan prints the same few
   /// prices millions of times.
   std::vector<PriceText> priceTexts;
-  /// `month` in decimal, counted up in place.
-  MonthText monthText;
+  /// The report line of `month`.
+  MonthLine monthLine;
 };
 
 /// Writes the banner, reads the income and the price lines, and applies the
