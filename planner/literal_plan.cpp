@@ -9,15 +9,15 @@ namespace planner {
 LiteralPlan::LiteralPlan(std::int32_t monthlyIncome, std::vector<std::int32_t> itemPrices)
     : income(monthlyIncome),
       prices(std::move(itemPrices)),
-      owned(prices.size(), false),
-      boughtThisMonth(prices.size(), false),
-      soldThisMonth(prices.size(), false) {}
+      owned(prices.size(), 0),
+      boughtThisMonth(prices.size(), 0),
+      soldThisMonth(prices.size(), 0) {}
 
 bool LiteralPlan::planMonth(console::OutputWriter& out) {
   std::size_t n = prices.size();
   if (ownedCount >= n) return false;
-  boughtThisMonth.assign(n, false);
-  soldThisMonth.assign(n, false);
+  boughtThisMonth.assign(n, 0);
+  soldThisMonth.assign(n, 0);
   soldCount = 0;
   buyingPower = income;
   for (std::size_t k = 0; k < n; ++k) {
@@ -33,9 +33,9 @@ bool LiteralPlan::planMonth(console::OutputWriter& out) {
     if (prices[i] > cash) {
       for (std::size_t j = 0; j < i; ++j) {
         if (!owned[j]) continue;
-        owned[j] = false;
+        owned[j] = 0;
         --ownedCount;
-        soldThisMonth[j] = true;
+        soldThisMonth[j] = 1;
         ++soldCount;
         cash += prices[j];
         if (prices[i] <= cash) break;
@@ -43,13 +43,13 @@ bool LiteralPlan::planMonth(console::OutputWriter& out) {
     }
     cash -= prices[i];
     buyingPower -= prices[i];
-    owned[i] = true;
+    owned[i] = 1;
     ++ownedCount;
     if (soldThisMonth[i]) {
-      soldThisMonth[i] = false;
+      soldThisMonth[i] = 0;
       --soldCount;
     } else {
-      boughtThisMonth[i] = true;
+      boughtThisMonth[i] = 1;
     }
   }
   writeMonthReport(out);

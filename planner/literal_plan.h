@@ -25,10 +25,10 @@ class LiteralPlan {
 
   std::int64_t income;
   std::vector<std::int32_t> prices;
-  std::vector<bool> owned;
+  std::vector<std::uint8_t> owned;
   std::size_t ownedCount = 0;
-  std::vector<bool> boughtThisMonth;
-  std::vector<bool> soldThisMonth;
+  std::vector<std::uint8_t> boughtThisMonth;
+  std::vector<std::uint8_t> soldThisMonth;
   std::size_t soldCount = 0;
   std::int64_t cash = 0;
   std::int64_t buyingPower = 0;
