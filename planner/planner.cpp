@@ -131,7 +131,11 @@ void writeMonthReport(const PlannerState& state, console::OutputWriter& out) {
   cursor.lineEnd();
 }
 
-/// Sells the lowest owned item.
+/// Sells the lowest owned item. The sell walk goes up from position 0 and
+/// sells every owned item it meets, so the next item it meets is always the
+/// lowest one still owned: all owned items below it are sold, and nothing
+/// below the item being paid for is bought in between. For the same reason
+/// the month's sales come in ascending position order.
 void sellLowestOwned(PlannerState& state) {
   std::size_t position = state.owned.lowest();
   std::int32_t price = state.prices[position];
@@ -248,6 +252,8 @@ bool planMonth(PlannerState& state, console::OutputWriter& out) {
     if (found.position == KeyTree::npos) break;
     std::int32_t price = state.prices[found.position];
     state.buyingPower = state.cash + (price - found.key);
+    // The buying power covers the price, so while the cash does not, an
+    // owned item below is left to sell.
     while (price > state.cash) sellLowestOwned(state);
     buy(state, found.position);
   }
