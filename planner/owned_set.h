@@ -1,0 +1,59 @@
+// A set of positions 0..n-1 kept as bits, with a summary bit for every word
+// of the level below, so that the lowest member is found in a few word reads
+// however sparse the set is.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace planner {
+
+class OwnedSet {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  /// Makes the set empty, for positions 0 to `size` - 1.
+  void reset(std::size_t size);
+  bool contains(std::size_t position) const {
+    return (levels_[0][position >> 6] >> (position & 63)) & 1u;
+  }
+  void insert(std::size_t position) {
+    for (auto& level : levels_) {
+      std::uint64_t& word = level[position >> 6];
+      bool wasEmpty = word == 0;
+      word |= std::uint64_t{1} << (position & 63);
+      if (!wasEmpty) return;
+      position >>= 6;
+    }
+  }
+  void erase(std::size_t position) {
+    for (auto& level : levels_) {
+      std::uint64_t& word = level[position >> 6];
+      word &= ~(std::uint64_t{1} << (position & 63));
+      if (word != 0) return;
+      position >>= 6;
+    }
+  }
+  /// The lowest member; the set must not be empty.
+  std::size_t lowest() const {
+    std::size_t index = 0;
+    for (std::size_t level = levels_.size(); level-- > 0;) {
+      index = (index << 6) + static_cast<std::size_t>(std::countr_zero(levels_[level][index]));
+    }
+    return index;
+  }
+  /// The lowest member at `from` or above, or npos.
+  std::size_t findNext(std::size_t from) const;
+
+ private:
+  std::size_t findNextAt(std::size_t level, std::size_t from) const;
+
+  /// levels_[0] holds one bit per position; a bit of levels_[l + 1] is set
+  /// when the matching word of levels_[l] is not zero. The top level is one
+  /// word.
+  std::vector<std::vector<std::uint64_t>> levels_;
+};
+
+}  // namespace planner

@@ -1,0 +1,93 @@
+// The purchase planner: reads a monthly income and a list of prices, drops
+// the prices that could never be paid, and prints a month-by-month plan of
+// what to sell and what to buy until every item is owned.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "key_tree.h"
+#include "owned_set.h"
+
+namespace console {
+class LineReader;
+class OutputWriter;
+}  // namespace console
+
+namespace planner {
+
+/// A price in decimal, at most 11 bytes ("-2147483648").
+struct PriceText {
+  char digits[11];
+  std::uint8_t length;
+};
+
+/// The first line of a month's report, "Month: " and the number in decimal
+/// and the line end, kept up to date as the month is counted up.
+struct MonthLine {
+  static constexpr std::size_t kPrefix = 7;
+  char text[32];
+  std::size_t length = 0;
+
+  void set(std::int64_t month);
+  void increment();
+};
+
+/// Everything one run works on. Input figures are 32-bit as read; totals,
+/// cash and the month number are 64-bit so that no sum can wrap.
+struct PlannerState {
+  /// The monthly income.
+  std::int32_t income = 0;
+  /// The accepted prices in input order; a position names an item.
+  std::vector<std::int32_t> prices;
+  /// The income plus the prices accepted so far.
+  std::int64_t inputTotal = 0;
+  /// The input line read last.
+  std::string priceLine;
+
+  /// The items owned; all that carries over between months besides the counts.
+  OwnedSet owned;
+  std::size_t ownedCount = 0;
+  /// Per position: bought, or sold and not bought back, in the current month.
+  std::vector<std::uint8_t> boughtThisMonth;
+  std::vector<std::uint8_t> soldThisMonth;
+  std::size_t soldCount = 0;
+  /// The money in hand during the current month.
+  std::int64_t cash = 0;
+  /// The cash plus the prices of the owned items below the item being bought.
+  std::int64_t buyingPower = 0;
+  /// The number of the current month, from 1.
+  std::int64_t month = 1;
+
+  /// The key of every unowned item, to find the next purchase (key_tree.h).
+  KeyTree keys;
+  /// The month's sales in ascending and purchases in descending position
+  /// order, which is the order in which the month makes them.
+  std::vector<std::size_t> soldOrder;
+  std::vector<std::size_t> boughtOrder;
+
+  /// Every price in decimal, formatted once: a plan prints the same few
+  /// prices millions of times.
+  std::vector<PriceText> priceTexts;
+  /// The report line of `month`.
+  MonthLine monthLine;
+};
+
+/// Writes the banner, reads the income and the price lines, and applies the
+/// affordability cut with its report. Throws console::UnhandledError on input
+/// that is not a number.
+void readInput(PlannerState& state, console::LineReader& in, console::OutputWriter& out);
+
+/// Prepares the month loop for `state.income` and `state.prices`.
+void startPlan(PlannerState& state);
+
+/// Plans and prints one month. Returns false, printing nothing, once every
+/// item is owned.
+bool planMonth(PlannerState& state, console::OutputWriter& out);
+
+/// A whole run: input, then every month of the plan.
+void runPlanner(console::LineReader& in, console::OutputWriter& out);
+
+}  // namespace planner
