@@ -13,7 +13,6 @@ namespace lamps {
 namespace {
 
 constexpr int kEscape = 0x1b;
-constexpr int kTimedOut = -2;
 
 std::int64_t monotonicMilliseconds() {
   timespec now{};
@@ -63,46 +62,32 @@ bool KeyReader::fill(int timeoutMilliseconds) {
 
 int KeyReader::peekByte(int timeoutMilliseconds) {
   if (begin_ == end_) {
-    if (atEnd_) return -1;
-    if (!fill(timeoutMilliseconds)) return atEnd_ ? -1 : kTimedOut;
+    if (atEnd_) return kEnd;
+    if (!fill(timeoutMilliseconds)) return atEnd_ ? kEnd : kTimedOut;
   }
   return buffer_[begin_];
 }
 
 std::optional<Key> KeyReader::readKey() {
+  if (readsEscapeSequences_) return readTerminalKey(*this);
   int byte = peekByte(-1);
   if (byte < 0) return std::nullopt;
-  ++begin_;
-  if (!readsEscapeSequences_ || byte != kEscape) return Key{static_cast<char>(byte), true};
-  if (peekByte(kEscapeWaitMilliseconds) < 0) return Key{static_cast<char>(kEscape), true};
-  skipEscapeSequence();
-  return Key{static_cast<char>(kEscape), false};
+  takeByte();
+  return Key{static_cast<char>(byte), true};
 }
 
-void KeyReader::skipEscapeSequence() {
-  // Alt with another key sends ESC and that key, so an ESC in front of a
-  // sequence (Alt+arrow on some terminals) belongs to it as well.
-  for (;;) {
-    int byte = peekByte(kEscapeWaitMilliseconds);
-    if (byte < 0) return;
-    ++begin_;
-    if (byte == '[' || byte == 'O') {
-      skipControlSequence();
-      return;
-    }
-    if (byte != kEscape) return;
-  }
-}
+namespace {
 
-void KeyReader::skipControlSequence() {
+/// Takes the parameter bytes and the final byte of a CSI or SS3 sequence.
+void skipControlSequence(TerminalBytes& bytes) {
   bool first = true;
   for (;;) {
-    int byte = peekByte(kEscapeWaitMilliseconds);
+    int byte = bytes.peekByte(kEscapeWaitMilliseconds);
     if (byte < 0) return;
     if (isParameterOrIntermediate(byte)) {
-      ++begin_;
+      bytes.takeByte();
     } else if (isFinal(byte)) {
-      ++begin_;
+      bytes.takeByte();
       // The Linux console sends F1 to F5 as "ESC [ [ A" to "ESC [ [ E".
       if (!(first && byte == '[')) return;
     } else {
@@ -112,6 +97,34 @@ void KeyReader::skipControlSequence() {
     }
     first = false;
   }
+}
+
+/// Takes the rest of an escape sequence whose ESC is already taken.
+void skipEscapeSequence(TerminalBytes& bytes) {
+  // Alt with another key sends ESC and that key, so an ESC in front of a
+  // sequence (Alt+arrow on some terminals) belongs to it as well.
+  for (;;) {
+    int byte = bytes.peekByte(kEscapeWaitMilliseconds);
+    if (byte < 0) return;
+    bytes.takeByte();
+    if (byte == '[' || byte == 'O') {
+      skipControlSequence(bytes);
+      return;
+    }
+    if (byte != kEscape) return;
+  }
+}
+
+}  // namespace
+
+std::optional<Key> readTerminalKey(TerminalBytes& bytes) {
+  int byte = bytes.peekByte(-1);
+  if (byte < 0) return std::nullopt;
+  bytes.takeByte();
+  if (byte != kEscape) return Key{static_cast<char>(byte), true};
+  if (bytes.peekByte(kEscapeWaitMilliseconds) < 0) return Key{static_cast<char>(kEscape), true};
+  skipEscapeSequence(bytes);
+  return Key{static_cast<char>(kEscape), false};
 }
 
 }  // namespace lamps

@@ -17,11 +17,32 @@ class OutputWriter;
 
 namespace lamps {
 
-class KeyReader : public KeySource {
- public:
-  /// How long a byte after ESC may take to count as part of the same key.
-  static constexpr int kEscapeWaitMilliseconds = 50;
+/// How long a byte after ESC may take to count as part of the same key.
+inline constexpr int kEscapeWaitMilliseconds = 50;
 
+/// Bytes as a terminal delivers them, one at a time, with the time they take.
+class TerminalBytes {
+ public:
+  /// What peekByte returns at the end of input.
+  static constexpr int kEnd = -1;
+  /// What peekByte returns when no byte came in time.
+  static constexpr int kTimedOut = -2;
+
+  virtual ~TerminalBytes() = default;
+  /// The next byte (0..255) without taking it; kEnd at the end of input,
+  /// kTimedOut when none came within `timeoutMilliseconds` (negative: wait
+  /// without limit).
+  virtual int peekByte(int timeoutMilliseconds) = 0;
+  /// Takes the byte that peekByte has just returned.
+  virtual void takeByte() = 0;
+};
+
+/// The next key of a terminal: a byte, or a whole escape sequence as one key
+/// without a character. Nothing at the end of input.
+std::optional<Key> readTerminalKey(TerminalBytes& bytes);
+
+class KeyReader : public KeySource, private TerminalBytes {
+ public:
   /// Reads `fd`; `readsEscapeSequences` when it is a terminal. `flushBeforeWait`
   /// is flushed before every wait for input, so all output is on the screen
   /// while the program waits for a key.
@@ -35,15 +56,10 @@ class KeyReader : public KeySource {
   int readError() const { return readError_; }
 
  private:
-  /// The next byte (0..255) without taking it; -1 at the end of input, -2 when
-  /// none came within `timeoutMilliseconds` (negative: wait without limit).
-  int peekByte(int timeoutMilliseconds);
+  int peekByte(int timeoutMilliseconds) override;
+  void takeByte() override { ++begin_; }
   /// Reads more input into the empty buffer; false on a timeout or the end.
   bool fill(int timeoutMilliseconds);
-  /// Takes the rest of an escape sequence whose ESC is already taken.
-  void skipEscapeSequence();
-  /// Takes the parameter bytes and the final byte of a CSI or SS3 sequence.
-  void skipControlSequence();
 
   int fd_;
   bool readsEscapeSequences_;

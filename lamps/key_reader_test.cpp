@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "output_writer.h"
 #include "test_pipe.h"
@@ -74,7 +76,7 @@ TEST(KeyReaderTest, EscapeAloneForAWhileIsTheEscapeKey) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   std::thread typist([fd = fds[1]] {
-    auto pause = std::chrono::milliseconds(4 * KeyReader::kEscapeWaitMilliseconds);
+    auto pause = std::chrono::milliseconds(4 * kEscapeWaitMilliseconds);
     ::write(fd, "\x1b", 1);
     std::this_thread::sleep_for(pause);
     ::write(fd, "q", 1);
@@ -88,6 +90,48 @@ TEST(KeyReaderTest, EscapeAloneForAWhileIsTheEscapeKey) {
   typist.join();
   ::close(fds[0]);
   EXPECT_EQ(keys, "\x1bq<seq>r");
+}
+
+/// Bytes typed in bursts, with a pause longer than any wait between them.
+class TypedBursts : public TerminalBytes {
+ public:
+  explicit TypedBursts(std::vector<std::string> bursts) : bursts_(std::move(bursts)) {}
+  int peekByte(int timeoutMilliseconds) override {
+    while (burst_ < bursts_.size() && at_ == bursts_[burst_].size()) {
+      if (burst_ + 1 < bursts_.size() && timeoutMilliseconds >= 0) return kTimedOut;
+      ++burst_;
+      at_ = 0;
+    }
+    if (burst_ == bursts_.size()) return kEnd;
+    return static_cast<unsigned char>(bursts_[burst_][at_]);
+  }
+  void takeByte() override { ++at_; }
+
+ private:
+  std::vector<std::string> bursts_;
+  std::size_t burst_ = 0;
+  std::size_t at_ = 0;
+};
+
+TEST(KeyReaderTest, APauseEndsAKeyWhereverItComes) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"\x1b", "1"},
+       "\x1b"
+       "1"},
+      {{"\x1b[", "A"}, "<seq>A"},
+      {{"\x1b[1;", "5C"}, "<seq>5C"},
+      {{"\x1b\x1b", "[A"}, "<seq>[A"},
+      {{"\x1b", "", "\x1b[A"}, "\x1b<seq>"},
+      {{"\x1b[[", "E"}, "<seq>E"},
+      {{"s", "\x1bO", "P1"}, "s<seq>P1"},
+  };
+  for (const auto& [bursts, expected] : cases) {
+    TypedBursts bytes(bursts);
+    std::string keys;
+    while (std::optional<Key> key = readTerminalKey(bytes))
+      keys += key->producesCharacter ? std::string(1, key->byte) : "<seq>";
+    EXPECT_EQ(keys, expected) << bursts[0].substr(1);
+  }
 }
 
 TEST(KeyReaderTest, FlushesTheOutputBeforeWaiting) {

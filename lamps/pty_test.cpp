@@ -42,9 +42,20 @@ struct Event {
   int value = 0;
 };
 
+/// Where the program's standard output goes, when not to the terminal.
+struct ProgramOutput {
+  /// Becomes the program's standard output; -1 leaves it on the terminal.
+  int fd = -1;
+  /// Closed in the shell and the program, such as the read end of a pipe
+  /// that only the test may hold; -1 for none.
+  int notForTheProgram = -1;
+  /// The program starts with SIGPIPE ignored, as some launchers leave it.
+  bool sigpipeIgnored = false;
+};
+
 class TerminalSession {
  public:
-  explicit TerminalSession(const char* argument = nullptr) {
+  explicit TerminalSession(const char* argument = nullptr, ProgramOutput output = {}) {
     int go[2];
     int events[2];
     if (::pipe(go) != 0 || ::pipe(events) != 0) throw std::runtime_error("pipe");
@@ -54,7 +65,7 @@ class TerminalSession {
     if (pid == 0) {
       ::close(go[1]);
       ::close(events[0]);
-      runShell(go[0], events[1], argument);
+      runShell(go[0], events[1], argument, output);
     }
     shell_ = pid;
     ::close(go[0]);
@@ -129,7 +140,9 @@ class TerminalSession {
  private:
   /// The shell: waits for the go, starts the program in its own foreground
   /// process group and reports its pid and every change of its state.
-  [[noreturn]] static void runShell(int go, int events, const char* argument) {
+  [[noreturn]] static void runShell(int go, int events, const char* argument,
+                                    ProgramOutput output) {
+    if (output.notForTheProgram >= 0) ::close(output.notForTheProgram);
     char byte;
     ::read(go, &byte, 1);
     ::signal(SIGTTOU, SIG_IGN);
@@ -141,6 +154,11 @@ class TerminalSession {
       ::tcsetpgrp(STDIN_FILENO, ::getpid());
       ::signal(SIGTTOU, SIG_DFL);
       ::signal(SIGHUP, SIG_DFL);
+      ::signal(SIGPIPE, output.sigpipeIgnored ? SIG_IGN : SIG_DFL);
+      if (output.fd >= 0) {
+        ::dup2(output.fd, STDOUT_FILENO);
+        ::close(output.fd);
+      }
       const char* argv[] = {LAMPS_PROGRAM, argument, nullptr};
       ::execv(LAMPS_PROGRAM, const_cast<char* const*>(argv));
       ::_exit(127);
@@ -345,6 +363,63 @@ TEST(TerminalTest, HangUpEndsTheProgram) {
   std::optional<int> status = terminal.waitStatus();
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_TRUE(WIFSIGNALED(*status) || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0));
+}
+
+TEST(TerminalTest, AFullOutputDeviceIsReportedAfterTheSettingsAreBack) {
+  int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  TerminalSession terminal(nullptr, {full});
+  ::close(full);
+  std::optional<int> status = terminal.waitStatus();
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 217);
+  // The message comes on the restored terminal: its line feed is output as CR LF.
+  EXPECT_EQ(terminal.readRest(), "lamps: write error: No space left on device\r\n");
+  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+}
+
+/// Reads at least `count` bytes from `fd`, or what came before the time is up.
+std::string readFrom(int fd, std::size_t count) {
+  std::string got;
+  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
+  while (got.size() < count) {
+    std::int64_t left = deadline - nowMilliseconds();
+    pollfd request{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&request, 1, static_cast<int>(left)) <= 0) break;
+    char buffer[4096];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+TEST(TerminalTest, AReaderThatGoesAwayEndsTheGameQuietlyWithTheSettingsBack) {
+  // With SIGPIPE at its default the signal ends the program; with SIGPIPE
+  // ignored the write fails instead, and the program ends by SIGPIPE all
+  // the same once the terminal is back.
+  for (bool sigpipeIgnored : {false, true}) {
+    SCOPED_TRACE(sigpipeIgnored ? "SIGPIPE ignored" : "SIGPIPE default");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    TerminalSession terminal(nullptr, {pipeFds[1], pipeFds[0], sigpipeIgnored});
+    ::close(pipeFds[1]);
+    std::string shown = readFrom(pipeFds[0], kBanner.size() + 4);
+    EXPECT_EQ(shown.substr(0, kBanner.size()), kBanner);
+    ASSERT_EQ(shown.size(), kBanner.size() + 4);
+    EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
+    terminal.send("1");
+    EXPECT_EQ(readFrom(pipeFds[0], 7).substr(0, 3), "1\r\n");
+    ::close(pipeFds[0]);
+    terminal.send("s");
+    std::optional<int> status = terminal.waitStatus();
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    ASSERT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), SIGPIPE);
+    EXPECT_EQ(terminal.readRest(), "");
+    EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+  }
 }
 
 /// Runs the program from /bin/sh in a pseudo-terminal, with `stty -g`
