@@ -10,7 +10,6 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v groff >/dev/null || missing+=(groff-base)
 command -v valgrind >/dev/null || missing+=(valgrind)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-[ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
