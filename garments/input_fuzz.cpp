@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "all_orders.h"
 #include "all_orders_reference.h"
@@ -30,7 +29,6 @@
 
 namespace {
 
-using garments::GarmentSet;
 using garments::GarmentTables;
 
 /// The most partial sequences, over all levels, the all-orders mode may hold.
@@ -68,40 +66,6 @@ class ScratchFile {
 
  private:
   std::FILE* file_;
-};
-
-/// Counts the sequences of distinct garments in which every garment follows
-/// all its predecessors, by length, up to `limit` + 1. The all-orders mode
-/// holds exactly such sequences (fewer when a cycle ends it early), so this
-/// bounds its work.
-class SequenceCounter {
- public:
-  SequenceCounter(const GarmentTables& tables, std::size_t limit)
-      : tables_(tables), limit_(limit), predecessors_(tables.predecessors.size()) {
-    for (std::size_t g = 0; g < predecessors_.size(); ++g)
-      for (int p : tables.predecessors[g]) predecessors_[g].add(p);
-  }
-
-  bool exceedsLimit() {
-    visit(GarmentSet());
-    return count_ > limit_;
-  }
-
- private:
-  void visit(const GarmentSet& placed) {
-    if (++count_ > limit_) return;
-    for (int g = 0; g < tables_.garmentCount() && count_ <= limit_; ++g) {
-      if (placed.has(g) || !predecessors_[static_cast<std::size_t>(g)].isSubsetOf(placed)) continue;
-      GarmentSet next = placed;
-      next.add(g);
-      visit(next);
-    }
-  }
-
-  const GarmentTables& tables_;
-  std::size_t limit_;
-  std::vector<GarmentSet> predecessors_;
-  std::size_t count_ = 0;
 };
 
 struct Scratch {
@@ -168,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool single = !argument || *argument == "--only-one";
   bool all = !argument || *argument == "--all";
-  if (all && !invalidGarment && SequenceCounter(tables, kMaxSequences).exceedsLimit()) {
+  if (all && !invalidGarment &&
+      garments::countAdmissibleSequences(tables, kMaxSequences) > kMaxSequences) {
     argument = "--only-one";
     single = true;
     all = false;
