@@ -115,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The input part on its own, and the tables it gives.
+  static constexpr std::string_view kInputHeading = "==== Eingabe ====\\n\r\n";
   scratch.input.fill(input);
   GarmentTables tables;
   bool invalidGarment = false;
@@ -129,6 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     tables = reading.tables();
   });
+
+  check(inputPart.compare(0, kInputHeading.size(), kInputHeading) == 0);
 
   bool single = !argument || *argument == "--only-one";
   bool all = !argument || *argument == "--all";
@@ -163,11 +166,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   check(status == 0);
+  static constexpr std::string_view kOutputHeading = "\r\n==== Ausgabe ====\\n\r\n";
+  check(inputPart.size() >= kOutputHeading.size() &&
+        inputPart.compare(inputPart.size() - kOutputHeading.size(), kOutputHeading.size(),
+                          kOutputHeading) == 0);
+  check(tables.garmentCount() >= 1 && tables.garmentCount() <= garments::kMaxGarments);
+  std::size_t allNames = 0;
+  for (const std::string& name : tables.garmentNames) {
+    check(name.find(' ') == std::string::npos);
+    allNames += name.size() + 1;
+  }
+
   std::string expected = inputPart;
   if (single) {
-    expected += capture(scratch.part, capacity, [&](console::OutputWriter& out) {
-      garments::SingleOrder(tables, out).write();
-    });
+    const std::string singleOrder =
+        capture(scratch.part, capacity,
+                [&](console::OutputWriter& out) { garments::SingleOrder(tables, out).write(); });
+    // The order comes last: every garment once, each with its blank.
+    std::size_t lastLine = singleOrder.rfind("\r\n", singleOrder.size() - 3);
+    lastLine = lastLine == std::string::npos ? 0 : lastLine + 2;
+    check(singleOrder.size() - lastLine == allNames + garments::kLineMarker.size());
+    expected += singleOrder;
   }
   if (single && all) expected += garments::kLineMarker;
   if (all) {
