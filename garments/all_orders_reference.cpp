@@ -1,7 +1,11 @@
 #include "all_orders_reference.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
+
+#include "all_orders.h"
 
 namespace garments {
 
@@ -18,7 +22,54 @@ void addLine(std::string& out, const std::string& text) {
   out += "\\n\r\n";
 }
 
+/// Depth-first over the admissible sequences, one visit per sequence. The
+/// garments free to go next are carried along, so a visit looks only at
+/// them and at the successors of the garment it places.
+class SequenceCounter {
+ public:
+  SequenceCounter(const GarmentTables& tables, std::size_t limit)
+      : tables_(tables), predecessors_(tables.predecessors.size()), limit_(limit) {
+    for (std::size_t g = 0; g < predecessors_.size(); ++g)
+      for (int p : tables.predecessors[g]) predecessors_[g].add(p);
+  }
+
+  std::size_t count() {
+    GarmentSet free;
+    for (std::size_t g = 0; g < predecessors_.size(); ++g)
+      if (tables_.predecessors[g].empty()) free.add(static_cast<int>(g));
+    visit(GarmentSet(), free);
+    return count_;
+  }
+
+ private:
+  void visit(const GarmentSet& placed, const GarmentSet& free) {
+    if (++count_ > limit_) return;
+    for (int word = 0; word < 2; ++word) {
+      for (std::uint64_t bits = free.words[word]; bits != 0 && count_ <= limit_; bits &= bits - 1) {
+        const int g = word * 64 + std::countr_zero(bits);
+        GarmentSet nowPlaced = placed;
+        nowPlaced.add(g);
+        GarmentSet nowFree = free;
+        nowFree.words[word] &= ~(std::uint64_t{1} << (g & 63));
+        for (int s : tables_.successors[static_cast<std::size_t>(g)])
+          if (!nowPlaced.has(s) && predecessors_[static_cast<std::size_t>(s)].isSubsetOf(nowPlaced))
+            nowFree.add(s);
+        visit(nowPlaced, nowFree);
+      }
+    }
+  }
+
+  const GarmentTables& tables_;
+  std::vector<GarmentSet> predecessors_;
+  std::size_t limit_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace
+
+std::size_t countAdmissibleSequences(const GarmentTables& tables, std::size_t limit) {
+  return SequenceCounter(tables, limit).count();
+}
 
 std::string allOrdersReference(const GarmentTables& tables) {
   const std::size_t n = tables.garmentNames.size();

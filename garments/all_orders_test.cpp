@@ -183,6 +183,25 @@ TEST(AllOrdersTest, MatchesReferenceWithoutPairs) {
   }
 }
 
+TEST(AllOrdersTest, CountsAdmissibleSequencesUpToTheLimit) {
+  GarmentTables free;
+  free.setNames("a b c d ");
+  EXPECT_EQ(countAdmissibleSequences(free, 1000), 1u + 4 + 12 + 24 + 24);
+  EXPECT_EQ(countAdmissibleSequences(free, 10), 11u);
+
+  GarmentTables chain;
+  chain.setNames(testing::distinctOneByteNames(kMaxGarments));
+  for (int g = 0; g + 1 < kMaxGarments; ++g) chain.addPair(g, g + 1);
+  EXPECT_EQ(countAdmissibleSequences(chain, 1000), std::size_t{kMaxGarments} + 1);
+
+  // A garment paired with itself never follows all its predecessors.
+  GarmentTables self;
+  self.setNames("a b c ");
+  self.addPair(2, 2);
+  self.addPair(0, 1);
+  EXPECT_EQ(countAdmissibleSequences(self, 1000), 1u + 1 + 1);
+}
+
 TEST(AllOrdersTest, MatchesReferenceAcrossChunks) {
   // Nine garments without pairs: 9! records, more than one chunk holds.
   GarmentTables tables;

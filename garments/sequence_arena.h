@@ -40,7 +40,10 @@ class SequenceArena {
 
     /// A new record at the end holding the bytes of `record`. The bytes are
     /// moved 16 at a time: past the end of the list (and of a chunk) there
-    /// is room for that, and nothing there is kept.
+    /// is room for that, and nothing there is kept. A record shorter than 16
+    /// bytes may be copied to just behind itself, so that a block's source
+    /// and destination overlap: each block is loaded whole before it is
+    /// stored, which memcpy between the two places would not promise.
     /// REQUIRES: room reserved for it.
     std::uint8_t* appendCopyOf(const std::uint8_t* record) {
       if (leftInChunk_ == 0) {
@@ -51,8 +54,11 @@ class SequenceArena {
       next_ += arena_.recordSize_;
       --leftInChunk_;
       ++index_;
-      for (std::size_t offset = 0; offset < arena_.recordSize_; offset += kSlack)
-        std::memcpy(copy + offset, record + offset, kSlack);
+      for (std::size_t offset = 0; offset < arena_.recordSize_; offset += kSlack) {
+        std::uint8_t block[kSlack];
+        std::memcpy(block, record + offset, kSlack);
+        std::memcpy(copy + offset, block, kSlack);
+      }
       return copy;
     }
 

@@ -44,5 +44,23 @@ TEST(SequenceArenaTest, RecordsKeepTheirPlaceAcrossChunks) {
   EXPECT_TRUE(allMatch);
 }
 
+TEST(SequenceArenaTest, ShortRecordCopiedJustBehindItself) {
+  // With records shorter than a 16-byte move, the copy of the last record
+  // starts inside the bytes the move reads. Every record size up to past
+  // one move: the copies must hold their original's bytes.
+  for (std::size_t size = 1; size <= 20; ++size) {
+    SequenceArena arena(size);
+    arena.reserve(3);
+    std::uint8_t* original = arena.append();
+    for (std::size_t i = 0; i < size; ++i) original[i] = static_cast<std::uint8_t>(i + 1);
+    SequenceArena::Appender appender(arena);
+    std::uint8_t* copy = appender.appendCopyOf(original);
+    std::uint8_t* copyOfCopy = appender.appendCopyOf(copy);
+    appender.finish();
+    EXPECT_EQ(std::memcmp(copy, original, size), 0) << size;
+    EXPECT_EQ(std::memcmp(copyOfCopy, original, size), 0) << size;
+  }
+}
+
 }  // namespace
 }  // namespace garments

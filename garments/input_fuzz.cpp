@@ -1,0 +1,203 @@
+// libFuzzer target: one whole garments run, in-process, on arbitrary input.
+//
+// The first byte chooses the first argument and the output buffer size; the
+// rest is standard input (the names line and the pair lines). The run's
+// output is compared byte for byte with what the parts produce on their own,
+// the all-orders part taken from the plain reference version, so a fault of
+// the compact all-orders mode shows as a disagreement. Any disagreement traps.
+//
+// The all-orders mode grows like N factorial, so an input whose partial
+// sequences would exceed kMaxSequences runs with --only-one instead.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "all_orders.h"
+#include "all_orders_reference.h"
+#include "error_report.h"
+#include "garment_tables.h"
+#include "garments.h"
+#include "line_reader.h"
+#include "marked_line.h"
+#include "output_writer.h"
+#include "single_order.h"
+
+namespace {
+
+using garments::GarmentTables;
+
+/// The most partial sequences, over all levels, the all-orders mode may hold.
+constexpr std::size_t kMaxSequences = 4096;
+
+void check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+/// A scratch file reused for every input: emptied, written, read back.
+class ScratchFile {
+ public:
+  ScratchFile() : file_(std::tmpfile()) { check(file_ != nullptr); }
+  int fd() const { return fileno(file_); }
+
+  /// Empties the file and leaves it open for writing from the start.
+  void clear() {
+    check(::ftruncate(fd(), 0) == 0);
+    ::lseek(fd(), 0, SEEK_SET);
+  }
+  /// Makes the file hold `bytes`, positioned at the start for reading.
+  void fill(std::string_view bytes) {
+    clear();
+    check(::write(fd(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    ::lseek(fd(), 0, SEEK_SET);
+  }
+  std::string content() const {
+    std::string text;
+    char buffer[65536];
+    ::lseek(fd(), 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd(), buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+struct Scratch {
+  ScratchFile input;
+  ScratchFile output;
+  ScratchFile part;
+};
+
+/// What `write` writes through an OutputWriter of `capacity` bytes.
+template <class Write>
+std::string capture(ScratchFile& file, std::size_t capacity, Write write) {
+  file.clear();
+  {
+    console::OutputWriter out(file.fd(), capacity);
+    write(out);
+    out.flush();
+  }
+  return file.content();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Scratch scratch;
+  if (size == 0) return 0;
+  static constexpr std::size_t kCapacities[] = {1024, 1500, 4096, std::size_t{1} << 16};
+  const std::size_t capacity = kCapacities[(data[0] >> 2) % 4];
+  std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  // Choice 3 takes the argument from the input's first line: near misses
+  // such as "--ALL" or "" select no mode.
+  std::optional<std::string> argument;
+  switch (data[0] % 4) {
+    case 1:
+      argument = "--only-one";
+      break;
+    case 2:
+      argument = "--all";
+      break;
+    case 3: {
+      std::size_t end = input.find('\n');
+      if (end == std::string_view::npos) end = input.size();
+      argument = std::string(input.substr(0, end));
+      input.remove_prefix(end < input.size() ? end + 1 : end);
+      break;
+    }
+  }
+
+  // The input part on its own, and the tables it gives.
+  static constexpr std::string_view kInputHeading = "==== Eingabe ====\\n\r\n";
+  scratch.input.fill(input);
+  GarmentTables tables;
+  bool invalidGarment = false;
+  const std::string inputPart = capture(scratch.part, capacity, [&](console::OutputWriter& out) {
+    console::LineReader in(scratch.input.fd(), &out);
+    garments::Garments reading(in, out);
+    try {
+      reading.readInput();
+    } catch (const console::UnhandledError& error) {
+      check(std::string_view(error.kind()) == "Exception");
+      invalidGarment = true;
+    }
+    tables = reading.tables();
+  });
+
+  check(inputPart.compare(0, kInputHeading.size(), kInputHeading) == 0);
+
+  bool single = !argument || *argument == "--only-one";
+  bool all = !argument || *argument == "--all";
+  if (all && !invalidGarment &&
+      garments::countAdmissibleSequences(tables, kMaxSequences) > kMaxSequences) {
+    argument = "--only-one";
+    single = true;
+    all = false;
+  }
+
+  // The whole run, as main does it.
+  scratch.input.fill(input);
+  int status = -1;
+  const std::string output = capture(scratch.output, capacity, [&](console::OutputWriter& out) {
+    console::LineReader in(scratch.input.fd(), &out);
+    std::optional<std::string_view> first;
+    if (argument) first = *argument;
+    status = console::runProgram("garments", out, [&] { garments::Garments(in, out).run(first); });
+  });
+
+  if (invalidGarment) {
+    // The echo up to the offending line, then the report.
+    check(status == 217);
+    check(output.compare(0, inputPart.size(), inputPart) == 0);
+    const std::string_view rest = std::string_view(output).substr(inputPart.size());
+    static constexpr std::string_view kHead = "An unhandled exception occurred at $";
+    static constexpr std::string_view kTail = " :\r\nException : Invalid Garment at line start\r\n";
+    check(rest.size() == kHead.size() + 8 + kTail.size());
+    check(rest.substr(0, kHead.size()) == kHead);
+    check(rest.substr(kHead.size() + 8) == kTail);
+    return 0;
+  }
+
+  check(status == 0);
+  static constexpr std::string_view kOutputHeading = "\r\n==== Ausgabe ====\\n\r\n";
+  check(inputPart.size() >= kOutputHeading.size() &&
+        inputPart.compare(inputPart.size() - kOutputHeading.size(), kOutputHeading.size(),
+                          kOutputHeading) == 0);
+  check(tables.garmentCount() >= 1 && tables.garmentCount() <= garments::kMaxGarments);
+  std::size_t allNames = 0;
+  for (const std::string& name : tables.garmentNames) {
+    check(name.find(' ') == std::string::npos);
+    allNames += name.size() + 1;
+  }
+
+  std::string expected = inputPart;
+  if (single) {
+    const std::string singleOrder =
+        capture(scratch.part, capacity,
+                [&](console::OutputWriter& out) { garments::SingleOrder(tables, out).write(); });
+    // The order comes last: every garment once, each with its blank.
+    std::size_t lastLine = singleOrder.rfind("\r\n", singleOrder.size() - 3);
+    lastLine = lastLine == std::string::npos ? 0 : lastLine + 2;
+    check(singleOrder.size() - lastLine == allNames + garments::kLineMarker.size());
+    expected += singleOrder;
+  }
+  if (single && all) expected += garments::kLineMarker;
+  if (all) {
+    const std::string reference = garments::allOrdersReference(tables);
+    // The compact mode on its own must agree as well, apart from the run.
+    const std::string compact = capture(scratch.part, capacity, [&](console::OutputWriter& out) {
+      garments::AllOrders(tables, out).write();
+    });
+    check(compact == reference);
+    expected += reference;
+  }
+  check(output == expected);
+  return 0;
+}

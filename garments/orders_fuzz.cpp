@@ -1,0 +1,94 @@
+// libFuzzer target: the all-orders mode on garment tables built straight from
+// the bytes, without the text input in between, checked byte for byte
+// against the plain reference version. Any disagreement traps.
+//
+// Byte 0 gives the number of garments (1 to 128) and, in its top bit, the
+// output buffer size; then one byte per garment gives its name length (0 to
+// 33, around the 8, 16 and 32 byte slot sizes, or longer from 0xF0 on),
+// within the 255 bytes of a names line; every two bytes after that are a
+// pair, taken modulo the garment count, so repeats, cycles and garments
+// paired with themselves all come up. Tables whose partial sequences would
+// exceed kMaxSequences are skipped.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "all_orders.h"
+#include "all_orders_reference.h"
+#include "garment_tables.h"
+#include "line_reader.h"
+#include "output_writer.h"
+
+namespace {
+
+using garments::GarmentTables;
+
+/// The most partial sequences, over all levels, the all-orders mode may hold.
+constexpr std::size_t kMaxSequences = 4096;
+
+void check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+/// A name of `length` bytes that tells its garment apart from the others:
+/// the garment number in letters, then dots.
+std::string nameOf(int garment, std::size_t length) {
+  std::string name;
+  for (int rest = garment; name.size() < length; rest /= 26) {
+    name += static_cast<char>('a' + rest % 26);
+    if (rest < 26) break;
+  }
+  name.resize(length, '.');
+  return name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static std::FILE* file = std::tmpfile();
+  check(file != nullptr);
+  if (size == 0) return 0;
+  const int count = data[0] % garments::kMaxGarments + 1;
+  const std::size_t capacity = data[0] & 0x80 ? std::size_t{1} << 16 : 1024;
+  std::size_t at = 1;
+
+  // Every name ends in a blank; the lengths share what the line has left.
+  // The names go into the table directly: empty names anywhere, which a
+  // names line gives only first, cost the mode nothing extra.
+  std::size_t budget = console::LineReader::kMaxLine - static_cast<std::size_t>(count);
+  GarmentTables tables;
+  for (int g = 0; g < count; ++g) {
+    std::size_t length = 0;
+    if (at < size) {
+      const std::uint8_t byte = data[at++];
+      length = byte >= 0xF0 ? 34 + (byte & 0x0F) * 8u : byte % 34u;
+    }
+    if (length > budget) length = budget;
+    budget -= length;
+    tables.garmentNames.push_back(nameOf(g, length));
+  }
+  tables.predecessors.assign(static_cast<std::size_t>(count), {});
+  tables.successors.assign(static_cast<std::size_t>(count), {});
+  for (; at + 1 < size; at += 2) tables.addPair(data[at] % count, data[at + 1] % count);
+
+  if (garments::countAdmissibleSequences(tables, kMaxSequences) > kMaxSequences) return 0;
+
+  const int fd = fileno(file);
+  check(::ftruncate(fd, 0) == 0);
+  ::lseek(fd, 0, SEEK_SET);
+  {
+    console::OutputWriter out(fd, capacity);
+    garments::AllOrders(tables, out).write();
+    out.flush();
+  }
+  std::string output;
+  char buffer[65536];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<std::size_t>(n));
+  check(output == garments::allOrdersReference(tables));
+  return 0;
+}
