@@ -1,14 +1,22 @@
-// Finds the next purchase of a month without looking at every position.
+// Finds the next purchase of a month without looking at every position, at a
+// cost that follows the position found or changed rather than the length of
+// the list.
 //
 // An unowned item k can be paid at the scan position when its price is at
 // most the cash plus the prices of the owned items below k, that is when its
 // key, the price less the prices of the owned items below k, is at most the
-// cash. A segment tree over the positions keeps, per node, the owned prices
-// of its range and the smallest key of its unowned items counted from the
-// start of the range; a change of ownership is one leaf-to-root pass, and the
-// highest qualifying position is one descent from the root.
+// cash. The positions are cut into blocks of doubling size, {0}, {1}, {2, 3},
+// {4..7}, ..., each a segment tree that keeps, per node, the owned prices of
+// its range and the smallest key of its unowned items counted from the start
+// of the range. A chain of suffix nodes joins the blocks: suffix j covers
+// block j and everything above it, and suffix 0 covers the whole list. A
+// position p lies about log2(p) levels deep in its block and log2(p) links
+// down the chain, so a change of ownership at p, or a descent that ends at p,
+// costs O(log p): the low positions, which a plan touches most, are the
+// cheapest.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -27,8 +35,8 @@ class KeyTree {
 
   /// Positions 0 to prices.size() - 1, none of them owned.
   void reset(const std::vector<std::int32_t>& prices);
-  void setOwned(std::size_t position, std::int32_t price);
-  void setUnowned(std::size_t position, std::int32_t price);
+  void setOwned(std::size_t position, std::int32_t price) { setLeaf(position, {price, kNone}); }
+  void setUnowned(std::size_t position, std::int32_t price) { setLeaf(position, {0, price}); }
   /// The highest unowned position whose key is at most `bound`.
   Found highestAtMost(std::int64_t bound) const;
 
@@ -44,14 +52,86 @@ class KeyTree {
     std::int64_t minimumKey;
   };
 
-  static Node combine(const Node& lower, const Node& upper);
-  /// Stores `leaf` at `node` and brings its ancestors up to date.
-  void setLeaf(std::size_t node, Node leaf);
+  static Node combine(const Node& lower, const Node& upper) {
+    // Keys of the upper half count the owned prices of the lower half too.
+    // Written so that it compiles without branches: the difference is formed
+    // in unsigned arithmetic and only used when the upper half has a key.
+    auto shifted = static_cast<std::int64_t>(static_cast<std::uint64_t>(upper.minimumKey) -
+                                             static_cast<std::uint64_t>(lower.ownedTotal));
+    shifted = upper.minimumKey == kNone ? kNone : shifted;
+    return {lower.ownedTotal + upper.ownedTotal,
+            shifted < lower.minimumKey ? shifted : lower.minimumKey};
+  }
 
-  /// Number of leaves, a power of two; node 1 is the root, node i has the
-  /// children 2i and 2i + 1, and leaf p is node leaves_ + p.
-  std::size_t leaves_ = 1;
+  // Layout in nodes_: block 0 is position 0 alone, block j >= 1 holds the
+  // positions 2^(j-1) to 2^j - 1. The nodes of block j sit at base(j) + r for
+  // r from 1 to twice its size less one, node r having the children 2r and
+  // 2r + 1; its leaves are r = size + offset, which makes the leaf of any
+  // position p the node 2^bit_width(p) + p. Node base(j) itself (r = 0,
+  // unused by the block) holds suffix j.
+  static std::size_t blockOf(std::size_t position) {
+    return static_cast<std::size_t>(std::bit_width(position));
+  }
+  static std::size_t base(std::size_t block) { return (std::size_t{1} << block) & ~std::size_t{1}; }
+  static std::size_t blockSize(std::size_t block) {
+    return block == 0 ? 1 : std::size_t{1} << (block - 1);
+  }
+
+  void setLeaf(std::size_t position, Node value);
+
+  /// Number of blocks; the last one may be padded with positions that hold
+  /// no item.
+  std::size_t blocks_ = 1;
   std::vector<Node> nodes_;
 };
+
+inline void KeyTree::setLeaf(std::size_t position, Node value) {
+  std::size_t block = blockOf(position);
+  const std::size_t start = base(block);
+  // The new value of each node on the way up is carried in registers; only
+  // the siblings are read, and no read waits for a write just made.
+  std::size_t node = (std::size_t{1} << block) + position - start;
+  nodes_[start + node] = value;
+  for (; node > 1; node >>= 1) {
+    const Node sibling = nodes_[start + (node ^ 1)];
+    const bool upperHalf = node & 1;
+    value = combine(upperHalf ? sibling : value, upperHalf ? value : sibling);
+    nodes_[start + (node >> 1)] = value;
+  }
+  if (block + 1 < blocks_) value = combine(value, nodes_[base(block + 1)]);
+  nodes_[start] = value;
+  while (block > 0) {
+    --block;
+    const std::size_t at = base(block);
+    value = combine(nodes_[at + 1], value);
+    nodes_[at] = value;
+  }
+}
+
+inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) const {
+  if (nodes_[0].minimumKey > bound) return {npos, 0};
+  // `relative` is the bound counted from the start of the current range: the
+  // bound plus the owned prices below that start. Down the chain first, as
+  // long as the part above the current block has a qualifying key.
+  std::int64_t relative = bound;
+  std::size_t block = 0;
+  while (block + 1 < blocks_) {
+    const std::int64_t blockOwned = nodes_[base(block) + 1].ownedTotal;
+    if (nodes_[base(block + 1)].minimumKey > relative + blockOwned) break;
+    relative += blockOwned;
+    ++block;
+  }
+  const std::size_t start = base(block);
+  const std::size_t size = blockSize(block);
+  std::size_t node = 1;
+  while (node < size) {
+    const std::int64_t lowerOwned = nodes_[start + 2 * node].ownedTotal;
+    const bool upperHalf = nodes_[start + 2 * node + 1].minimumKey <= relative + lowerOwned;
+    relative += upperHalf ? lowerOwned : 0;
+    node = 2 * node + (upperHalf ? 1 : 0);
+  }
+  const std::size_t position = (start + node) - (std::size_t{1} << block);
+  return {position, nodes_[start + node].minimumKey - (relative - bound)};
+}
 
 }  // namespace planner
