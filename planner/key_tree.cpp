@@ -4,6 +4,7 @@ namespace planner {
 
 void KeyTree::reset(const std::vector<std::int32_t>& prices) {
   const std::size_t n = prices.size();
+  if (n > kMaxSize) throw std::bad_alloc();
   blocks_ = n == 0 ? 1 : blockOf(n - 1) + 1;
   nodes_.assign(std::size_t{2} << (blocks_ - 1), Node{0, kNone});
   for (std::size_t position = 0; position < n; ++position) {
@@ -18,6 +19,7 @@ void KeyTree::reset(const std::vector<std::int32_t>& prices) {
     nodes_[start] = block + 1 < blocks_ ? combine(nodes_[start + 1], nodes_[base(block + 1)])
                                         : nodes_[start + 1];
   }
+  stale_ = 0;
 }
 
 }  // namespace planner

@@ -19,7 +19,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <new>
 #include <vector>
 
 namespace planner {
@@ -38,27 +38,32 @@ class KeyTree {
   void setOwned(std::size_t position, std::int32_t price) { setLeaf(position, {price, kNone}); }
   void setUnowned(std::size_t position, std::int32_t price) { setLeaf(position, {0, price}); }
   /// The highest unowned position whose key is at most `bound`.
-  Found highestAtMost(std::int64_t bound) const;
+  Found highestAtMost(std::int64_t bound);
 
  private:
-  /// The smallest key of a range without an unowned position.
-  static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
+  /// The smallest key of a range without an unowned position. Not the
+  /// largest value: the sums below move it by the owned prices of a part of
+  /// the list, which keeps it far above every real key and bound (both are
+  /// below 2^61 in size for lists of up to kMaxSize items) and saves a test
+  /// for it in every sum.
+  static constexpr std::int64_t kNone = std::int64_t{1} << 62;
 
+ public:
+  /// The longest list the tree takes; reset() throws std::bad_alloc above it.
+  static constexpr std::size_t kMaxSize = std::size_t{1} << 29;
+
+ private:
   struct Node {
     /// The prices of the owned items of the range.
     std::int64_t ownedTotal;
     /// The least, over the unowned items of the range, of the price less the
-    /// owned prices in the range below it; kNone when all are owned.
+    /// owned prices in the range below it; about kNone when all are owned.
     std::int64_t minimumKey;
   };
 
   static Node combine(const Node& lower, const Node& upper) {
     // Keys of the upper half count the owned prices of the lower half too.
-    // Written so that it compiles without branches: the difference is formed
-    // in unsigned arithmetic and only used when the upper half has a key.
-    auto shifted = static_cast<std::int64_t>(static_cast<std::uint64_t>(upper.minimumKey) -
-                                             static_cast<std::uint64_t>(lower.ownedTotal));
-    shifted = upper.minimumKey == kNone ? kNone : shifted;
+    const std::int64_t shifted = upper.minimumKey - lower.ownedTotal;
     return {lower.ownedTotal + upper.ownedTotal,
             shifted < lower.minimumKey ? shifted : lower.minimumKey};
   }
@@ -78,60 +83,81 @@ class KeyTree {
   }
 
   void setLeaf(std::size_t position, Node value);
+  /// Brings the suffixes below stale_ up to date.
+  void refreshChain();
 
   /// Number of blocks; the last one may be padded with positions that hold
   /// no item.
   std::size_t blocks_ = 1;
+  /// Suffixes 0 to stale_ - 1 wait for a refresh: a change only brings its
+  /// own block up to date, and the chain is brought up to date once before
+  /// the next search, however many changes came in between (a month sells
+  /// its lowest items one by one before it searches again).
+  std::size_t stale_ = 0;
   std::vector<Node> nodes_;
 };
 
 inline void KeyTree::setLeaf(std::size_t position, Node value) {
-  std::size_t block = blockOf(position);
+  const std::size_t block = blockOf(position);
   const std::size_t start = base(block);
   // The new value of each node on the way up is carried in registers; only
   // the siblings are read, and no read waits for a write just made.
   std::size_t node = (std::size_t{1} << block) + position - start;
-  nodes_[start + node] = value;
+  Node* const nodes = nodes_.data() + start;
+  nodes[node] = value;
   for (; node > 1; node >>= 1) {
-    const Node sibling = nodes_[start + (node ^ 1)];
+    const Node sibling = nodes[node ^ 1];
     const bool upperHalf = node & 1;
     value = combine(upperHalf ? sibling : value, upperHalf ? value : sibling);
-    nodes_[start + (node >> 1)] = value;
+    nodes[node >> 1] = value;
   }
-  if (block + 1 < blocks_) value = combine(value, nodes_[base(block + 1)]);
-  nodes_[start] = value;
-  while (block > 0) {
-    --block;
-    const std::size_t at = base(block);
-    value = combine(nodes_[at + 1], value);
-    nodes_[at] = value;
-  }
+  stale_ = stale_ > block + 1 ? stale_ : block + 1;
 }
 
-inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) const {
-  if (nodes_[0].minimumKey > bound) return {npos, 0};
+inline void KeyTree::refreshChain() {
+  Node* const nodes = nodes_.data();
+  std::size_t block = stale_ - 1;
+  std::size_t at = base(block);
+  Node value = block + 1 < blocks_ ? combine(nodes[at + 1], nodes[base(block + 1)]) : nodes[at + 1];
+  nodes[at] = value;
+  // base(j - 1) is base(j) / 2, but for block 0, whose base is 0.
+  while (at > 1) {
+    at = at > 2 ? at >> 1 : 0;
+    value = combine(nodes[at + 1], value);
+    nodes[at] = value;
+  }
+  stale_ = 0;
+}
+
+inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
+  if (stale_ != 0) refreshChain();
+  const Node* const nodes = nodes_.data();
+  if (nodes[0].minimumKey > bound) return {npos, 0};
   // `relative` is the bound counted from the start of the current range: the
-  // bound plus the owned prices below that start. Down the chain first, as
+  // bound plus the owned prices below that start. Up the chain first, as
   // long as the part above the current block has a qualifying key.
   std::int64_t relative = bound;
   std::size_t block = 0;
-  while (block + 1 < blocks_) {
-    const std::int64_t blockOwned = nodes_[base(block) + 1].ownedTotal;
-    if (nodes_[base(block + 1)].minimumKey > relative + blockOwned) break;
+  std::size_t start = 0;
+  const std::size_t lastBlock = blocks_ - 1;
+  while (block < lastBlock) {
+    const std::size_t next = start == 0 ? 2 : start << 1;
+    const std::int64_t blockOwned = nodes[start + 1].ownedTotal;
+    if (nodes[next].minimumKey > relative + blockOwned) break;
     relative += blockOwned;
     ++block;
+    start = next;
   }
-  const std::size_t start = base(block);
   const std::size_t size = blockSize(block);
   std::size_t node = 1;
   while (node < size) {
-    const std::int64_t lowerOwned = nodes_[start + 2 * node].ownedTotal;
-    const bool upperHalf = nodes_[start + 2 * node + 1].minimumKey <= relative + lowerOwned;
+    const std::int64_t lowerOwned = nodes[start + 2 * node].ownedTotal;
+    const bool upperHalf = nodes[start + 2 * node + 1].minimumKey <= relative + lowerOwned;
     relative += upperHalf ? lowerOwned : 0;
     node = 2 * node + (upperHalf ? 1 : 0);
   }
   const std::size_t position = (start + node) - (std::size_t{1} << block);
-  return {position, nodes_[start + node].minimumKey - (relative - bound)};
+  return {position, nodes[start + node].minimumKey - (relative - bound)};
 }
 
 }  // namespace planner
