@@ -44,13 +44,13 @@ class KeyTree {
   /// The smallest key of a range without an unowned position. Not the
   /// largest value: the sums below move it by the owned prices of a part of
   /// the list, which keeps it far above every real key and bound (both are
-  /// below 2^61 in size for lists of up to kMaxSize items) and saves a test
+  /// below 2^60 in size for lists of up to kMaxSize items) and saves a test
   /// for it in every sum.
   static constexpr std::int64_t kNone = std::int64_t{1} << 62;
 
  public:
   /// The longest list the tree takes; reset() throws std::bad_alloc above it.
-  static constexpr std::size_t kMaxSize = std::size_t{1} << 29;
+  static constexpr std::size_t kMaxSize = std::size_t{1} << 28;
 
  private:
   struct Node {
@@ -81,6 +81,10 @@ class KeyTree {
   static std::size_t blockSize(std::size_t block) {
     return block == 0 ? 1 : std::size_t{1} << (block - 1);
   }
+
+  /// Blocks the search for the highest qualifying block tests one by one
+  /// before it takes doubling steps.
+  static constexpr std::size_t kStepped = 4;
 
   void setLeaf(std::size_t position, Node value);
   /// Brings the suffixes below stale_ up to date.
@@ -133,21 +137,46 @@ inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
   if (stale_ != 0) refreshChain();
   const Node* const nodes = nodes_.data();
   if (nodes[0].minimumKey > bound) return {npos, 0};
-  // `relative` is the bound counted from the start of the current range: the
-  // bound plus the owned prices below that start. Up the chain first, as
-  // long as the part above the current block has a qualifying key.
-  std::int64_t relative = bound;
+  // Up the chain first, to the highest block whose suffix holds a key within
+  // the bound. With the owned prices below a suffix added back, the least
+  // keys of the suffixes grow with the block (each suffix is part of the one
+  // before), so the blocks whose suffix qualifies are 0 to some k: found
+  // step by step over the first few blocks, which a plan reaches most, then
+  // by doubling steps and halving back, in O(log k) tests in all. The owned
+  // prices below suffix j are all owned prices less the suffix's.
+  const std::int64_t target = bound + nodes[0].ownedTotal;
+  auto qualifies = [nodes, target](std::size_t block) {
+    const Node& suffix = nodes[base(block)];
+    return suffix.minimumKey + suffix.ownedTotal <= target;
+  };
   std::size_t block = 0;
-  std::size_t start = 0;
-  const std::size_t lastBlock = blocks_ - 1;
-  while (block < lastBlock) {
-    const std::size_t next = start == 0 ? 2 : start << 1;
-    const std::int64_t blockOwned = nodes[start + 1].ownedTotal;
-    if (nodes[next].minimumKey > relative + blockOwned) break;
-    relative += blockOwned;
+  std::size_t beyond = blocks_;
+  while (block < kStepped && block + 1 < beyond) {
+    if (!qualifies(block + 1)) {
+      beyond = block + 1;
+      break;
+    }
     ++block;
-    start = next;
   }
+  for (std::size_t step = 1; block + step < beyond; step *= 2) {
+    if (!qualifies(block + step)) {
+      beyond = block + step;
+      break;
+    }
+    block += step;
+  }
+  while (beyond - block > 1) {
+    const std::size_t middle = block + (beyond - block) / 2;
+    if (qualifies(middle)) {
+      block = middle;
+    } else {
+      beyond = middle;
+    }
+  }
+  const std::size_t start = base(block);
+  // `relative` is the bound counted from the start of the current range: the
+  // bound plus the owned prices below that start.
+  std::int64_t relative = target - nodes[start].ownedTotal;
   const std::size_t size = blockSize(block);
   std::size_t node = 1;
   while (node < size) {
