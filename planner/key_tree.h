@@ -1,17 +1,25 @@
-// Finds the next purchase of a month without looking at every position.
+// Finds the next purchase of a month without looking at every position, at a
+// cost that follows the position found or changed rather than the length of
+// the list.
 //
 // An unowned item k can be paid at the scan position when its price is at
 // most the cash plus the prices of the owned items below k, that is when its
 // key, the price less the prices of the owned items below k, is at most the
-// cash. A segment tree over the positions keeps, per node, the owned prices
-// of its range and the smallest key of its unowned items counted from the
-// start of the range; a change of ownership is one leaf-to-root pass, and the
-// highest qualifying position is one descent from the root.
+// cash. The positions are cut into blocks of doubling size, {0}, {1}, {2, 3},
+// {4..7}, ..., each a segment tree that keeps, per node, the owned prices of
+// its range and the smallest key of its unowned items counted from the start
+// of the range. A chain of suffix nodes joins the blocks: suffix j covers
+// block j and everything above it, and suffix 0 covers the whole list. A
+// position p lies about log2(p) levels deep in its block and log2(p) links
+// down the chain, so a change of ownership at p, or a descent that ends at p,
+// costs O(log p): the low positions, which a plan touches most, are the
+// cheapest.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <new>
 #include <vector>
 
 namespace planner {
@@ -27,31 +35,158 @@ class KeyTree {
 
   /// Positions 0 to prices.size() - 1, none of them owned.
   void reset(const std::vector<std::int32_t>& prices);
-  void setOwned(std::size_t position, std::int32_t price);
-  void setUnowned(std::size_t position, std::int32_t price);
+  void setOwned(std::size_t position, std::int32_t price) { setLeaf(position, {price, kNone}); }
+  void setUnowned(std::size_t position, std::int32_t price) { setLeaf(position, {0, price}); }
   /// The highest unowned position whose key is at most `bound`.
-  Found highestAtMost(std::int64_t bound) const;
+  Found highestAtMost(std::int64_t bound);
 
  private:
-  /// The smallest key of a range without an unowned position.
-  static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
+  /// The smallest key of a range without an unowned position. Not the
+  /// largest value: the sums below move it by the owned prices of a part of
+  /// the list, which keeps it far above every real key and bound (both are
+  /// below 2^60 in size for lists of up to kMaxSize items) and saves a test
+  /// for it in every sum.
+  static constexpr std::int64_t kNone = std::int64_t{1} << 62;
 
+ public:
+  /// The longest list the tree takes; reset() throws std::bad_alloc above it.
+  static constexpr std::size_t kMaxSize = std::size_t{1} << 28;
+
+ private:
   struct Node {
     /// The prices of the owned items of the range.
     std::int64_t ownedTotal;
     /// The least, over the unowned items of the range, of the price less the
-    /// owned prices in the range below it; kNone when all are owned.
+    /// owned prices in the range below it; about kNone when all are owned.
     std::int64_t minimumKey;
   };
 
-  static Node combine(const Node& lower, const Node& upper);
-  /// Stores `leaf` at `node` and brings its ancestors up to date.
-  void setLeaf(std::size_t node, Node leaf);
+  static Node combine(const Node& lower, const Node& upper) {
+    // Keys of the upper half count the owned prices of the lower half too.
+    const std::int64_t shifted = upper.minimumKey - lower.ownedTotal;
+    return {lower.ownedTotal + upper.ownedTotal,
+            shifted < lower.minimumKey ? shifted : lower.minimumKey};
+  }
 
-  /// Number of leaves, a power of two; node 1 is the root, node i has the
-  /// children 2i and 2i + 1, and leaf p is node leaves_ + p.
-  std::size_t leaves_ = 1;
+  // Layout in nodes_: block 0 is position 0 alone, block j >= 1 holds the
+  // positions 2^(j-1) to 2^j - 1. The nodes of block j sit at base(j) + r for
+  // r from 1 to twice its size less one, node r having the children 2r and
+  // 2r + 1; its leaves are r = size + offset, which makes the leaf of any
+  // position p the node 2^bit_width(p) + p. Node base(j) itself (r = 0,
+  // unused by the block) holds suffix j.
+  static std::size_t blockOf(std::size_t position) {
+    return static_cast<std::size_t>(std::bit_width(position));
+  }
+  static std::size_t base(std::size_t block) { return (std::size_t{1} << block) & ~std::size_t{1}; }
+  static std::size_t blockSize(std::size_t block) {
+    return block == 0 ? 1 : std::size_t{1} << (block - 1);
+  }
+
+  /// Blocks the search for the highest qualifying block tests one by one
+  /// before it takes doubling steps.
+  static constexpr std::size_t kStepped = 4;
+
+  void setLeaf(std::size_t position, Node value);
+  /// Brings the suffixes below stale_ up to date.
+  void refreshChain();
+
+  /// Number of blocks; the last one may be padded with positions that hold
+  /// no item.
+  std::size_t blocks_ = 1;
+  /// Suffixes 0 to stale_ - 1 wait for a refresh: a change only brings its
+  /// own block up to date, and the chain is brought up to date once before
+  /// the next search, however many changes came in between (a month sells
+  /// its lowest items one by one before it searches again).
+  std::size_t stale_ = 0;
   std::vector<Node> nodes_;
 };
+
+inline void KeyTree::setLeaf(std::size_t position, Node value) {
+  const std::size_t block = blockOf(position);
+  const std::size_t start = base(block);
+  // The new value of each node on the way up is carried in registers; only
+  // the siblings are read, and no read waits for a write just made.
+  std::size_t node = (std::size_t{1} << block) + position - start;
+  Node* const nodes = nodes_.data() + start;
+  nodes[node] = value;
+  for (; node > 1; node >>= 1) {
+    const Node sibling = nodes[node ^ 1];
+    const bool upperHalf = node & 1;
+    value = combine(upperHalf ? sibling : value, upperHalf ? value : sibling);
+    nodes[node >> 1] = value;
+  }
+  stale_ = stale_ > block + 1 ? stale_ : block + 1;
+}
+
+inline void KeyTree::refreshChain() {
+  Node* const nodes = nodes_.data();
+  std::size_t block = stale_ - 1;
+  std::size_t at = base(block);
+  Node value = block + 1 < blocks_ ? combine(nodes[at + 1], nodes[base(block + 1)]) : nodes[at + 1];
+  nodes[at] = value;
+  // base(j - 1) is base(j) / 2, but for block 0, whose base is 0.
+  while (at > 1) {
+    at = at > 2 ? at >> 1 : 0;
+    value = combine(nodes[at + 1], value);
+    nodes[at] = value;
+  }
+  stale_ = 0;
+}
+
+inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
+  if (stale_ != 0) refreshChain();
+  const Node* const nodes = nodes_.data();
+  if (nodes[0].minimumKey > bound) return {npos, 0};
+  // Up the chain first, to the highest block whose suffix holds a key within
+  // the bound. With the owned prices below a suffix added back, the least
+  // keys of the suffixes grow with the block (each suffix is part of the one
+  // before), so the blocks whose suffix qualifies are 0 to some k: found
+  // step by step over the first few blocks, which a plan reaches most, then
+  // by doubling steps and halving back, in O(log k) tests in all. The owned
+  // prices below suffix j are all owned prices less the suffix's.
+  const std::int64_t target = bound + nodes[0].ownedTotal;
+  auto qualifies = [nodes, target](std::size_t block) {
+    const Node& suffix = nodes[base(block)];
+    return suffix.minimumKey + suffix.ownedTotal <= target;
+  };
+  std::size_t block = 0;
+  std::size_t beyond = blocks_;
+  while (block < kStepped && block + 1 < beyond) {
+    if (!qualifies(block + 1)) {
+      beyond = block + 1;
+      break;
+    }
+    ++block;
+  }
+  for (std::size_t step = 1; block + step < beyond; step *= 2) {
+    if (!qualifies(block + step)) {
+      beyond = block + step;
+      break;
+    }
+    block += step;
+  }
+  while (beyond - block > 1) {
+    const std::size_t middle = block + (beyond - block) / 2;
+    if (qualifies(middle)) {
+      block = middle;
+    } else {
+      beyond = middle;
+    }
+  }
+  const std::size_t start = base(block);
+  // `relative` is the bound counted from the start of the current range: the
+  // bound plus the owned prices below that start.
+  std::int64_t relative = target - nodes[start].ownedTotal;
+  const std::size_t size = blockSize(block);
+  std::size_t node = 1;
+  while (node < size) {
+    const std::int64_t lowerOwned = nodes[start + 2 * node].ownedTotal;
+    const bool upperHalf = nodes[start + 2 * node + 1].minimumKey <= relative + lowerOwned;
+    relative += upperHalf ? lowerOwned : 0;
+    node = 2 * node + (upperHalf ? 1 : 0);
+  }
+  const std::size_t position = (start + node) - (std::size_t{1} << block);
+  return {position, nodes[start + node].minimumKey - (relative - bound)};
+}
 
 }  // namespace planner

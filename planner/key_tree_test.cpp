@@ -27,7 +27,7 @@ KeyTree::Found plainSearch(const std::vector<std::int32_t>& prices, const std::v
 
 TEST(KeyTreeTest, FindsWhatAPlainSearchFinds) {
   std::mt19937_64 random(11);
-  for (std::size_t size : {1u, 2u, 3u, 5u, 8u, 33u, 200u}) {
+  for (std::size_t size : {1u, 2u, 3u, 5u, 8u, 9u, 16u, 17u, 33u, 200u, 1500u}) {
     std::vector<std::int32_t> prices(size);
     for (auto& price : prices) price = static_cast<std::int32_t>(random() % 2001) - 1000;
     std::vector<bool> owned(size, false);

@@ -17,20 +17,22 @@ class OwnedSet {
   /// Makes the set empty, for positions 0 to `size` - 1.
   void reset(std::size_t size);
   bool contains(std::size_t position) const {
-    return (levels_[0][position >> 6] >> (position & 63)) & 1u;
+    return (words_[position >> 6] >> (position & 63)) & 1u;
   }
   void insert(std::size_t position) {
-    for (auto& level : levels_) {
-      std::uint64_t& word = level[position >> 6];
-      bool wasEmpty = word == 0;
+    std::uint64_t* const words = words_.data();
+    for (std::size_t level = 0; level < levels_; ++level) {
+      std::uint64_t& word = words[levelStart_[level] + (position >> 6)];
+      const bool wasEmpty = word == 0;
       word |= std::uint64_t{1} << (position & 63);
       if (!wasEmpty) return;
       position >>= 6;
     }
   }
   void erase(std::size_t position) {
-    for (auto& level : levels_) {
-      std::uint64_t& word = level[position >> 6];
+    std::uint64_t* const words = words_.data();
+    for (std::size_t level = 0; level < levels_; ++level) {
+      std::uint64_t& word = words[levelStart_[level] + (position >> 6)];
       word &= ~(std::uint64_t{1} << (position & 63));
       if (word != 0) return;
       position >>= 6;
@@ -38,9 +40,11 @@ class OwnedSet {
   }
   /// The lowest member; the set must not be empty.
   std::size_t lowest() const {
+    const std::uint64_t* const words = words_.data();
     std::size_t index = 0;
-    for (std::size_t level = levels_.size(); level-- > 0;) {
-      index = (index << 6) + static_cast<std::size_t>(std::countr_zero(levels_[level][index]));
+    for (std::size_t level = levels_; level-- > 0;) {
+      index = (index << 6) +
+              static_cast<std::size_t>(std::countr_zero(words[levelStart_[level] + index]));
     }
     return index;
   }
@@ -50,10 +54,16 @@ class OwnedSet {
  private:
   std::size_t findNextAt(std::size_t level, std::size_t from) const;
 
-  /// levels_[0] holds one bit per position; a bit of levels_[l + 1] is set
-  /// when the matching word of levels_[l] is not zero. The top level is one
-  /// word.
-  std::vector<std::vector<std::uint64_t>> levels_;
+  /// Enough levels for any size: 64^11 exceeds every std::size_t.
+  static constexpr std::size_t kMaxLevels = 11;
+
+  /// All levels in one array, level l from levelStart_[l] on: level 0 holds
+  /// one bit per position; a bit of level l + 1 is set when the matching word
+  /// of level l is not zero. The top level is one word.
+  std::vector<std::uint64_t> words_;
+  std::size_t levelStart_[kMaxLevels + 1] = {};
+  /// Number of levels, at least 1.
+  std::size_t levels_ = 0;
 };
 
 }  // namespace planner

@@ -1,6 +1,8 @@
 #include "planner.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "error_report.h"
@@ -52,116 +54,118 @@ void writeCutReport(PlannerState& state, console::LineReader& in, console::Outpu
   out.endLine();
 }
 
-/// Writes straight into the output buffer, a chunk at a time.
+/// Hands out room in the output buffer a chunk at a time. One cursor serves a
+/// whole run of months, so that the writer is asked for room once a chunk
+/// rather than once a month. The writing itself goes through a local pointer,
+/// which the compiler can keep in a register: byte stores through a member
+/// would make it reload the member after every store.
 class ReportCursor {
  public:
-  explicit ReportCursor(console::OutputWriter& out) : out_(out) { renew(); }
+  explicit ReportCursor(console::OutputWriter& out)
+      : out_(out), chunk_(std::min(kChunk, out.capacity())) {
+    renew();
+  }
   ~ReportCursor() { out_.commit(static_cast<std::size_t>(at_ - start_)); }
+  ReportCursor(const ReportCursor&) = delete;
+  ReportCursor& operator=(const ReportCursor&) = delete;
 
-  /// Makes room for `n` bytes, at most kChunk.
-  void ensure(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - at_) < n) {
-      out_.commit(static_cast<std::size_t>(at_ - start_));
-      start_ = at_;
-      renew();
-    }
+  /// The most room one call of room() can give.
+  std::size_t chunk() const { return chunk_; }
+  char* at() const { return at_; }
+  void moveTo(char* at) { at_ = at; }
+  /// `at` if `n` bytes fit from there on, else the start of a fresh chunk.
+  char* room(char* at, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at) >= n) [[likely]]
+      return at;
+    out_.commit(static_cast<std::size_t>(at - start_));
+    // Everything is committed now, also if the next reserve throws.
+    start_ = at_ = at;
+    renew();
+    return at_;
   }
-  void text(std::string_view bytes) {
-    std::memcpy(at_, bytes.data(), bytes.size());
-    at_ += bytes.size();
-  }
-  void lineEnd() {
-    at_[0] = '\r';
-    at_[1] = '\n';
-    at_ += 2;
-  }
-  /// A blank and the price.
-  void price(const PriceText& price) {
-    at_[0] = ' ';
-    std::memcpy(at_ + 1, price.digits, sizeof price.digits);
-    at_ += 1 + price.length;
-  }
-  void number(std::int64_t value) { at_ += console::formatInt(value, at_); }
-  void monthLine(const MonthLine& line) {
-    std::memcpy(at_, line.text, sizeof line.text);
-    at_ += line.length;
-  }
-
-  static constexpr std::size_t kChunk = 4096;
 
  private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+
   void renew() {
-    start_ = at_ = out_.reserve(kChunk);
-    end_ = at_ + kChunk;
+    start_ = at_ = out_.reserve(chunk_);
+    end_ = at_ + chunk_;
   }
 
   console::OutputWriter& out_;
+  std::size_t chunk_;
   char* start_;
   char* at_;
   char* end_;
 };
 
-void writeMonthReport(const PlannerState& state, console::OutputWriter& out) {
-  ReportCursor cursor(out);
-  cursor.ensure(64);
-  cursor.monthLine(state.monthLine);
+/// The room of the parts of a month block other than the prices: the month
+/// line (32 bytes copied), the two heads (8 bytes stored each), the leftover
+/// with its line end; and of one price with its blank.
+constexpr std::size_t kBlockRoom = 96;
+constexpr std::size_t kPriceRoom = sizeof(PriceText) + 1;
+
+char* putHead(char* at, const char (&head)[9], std::size_t length) {
+  std::memcpy(at, head, 8);
+  return at + length;
+}
+
+char* putPrice(char* at, const PriceText& price) {
+  at[0] = ' ';
+  std::memcpy(at + 1, price.digits, sizeof price.digits);
+  return at + 1 + price.length;
+}
+
+char* putLineEnd(char* at) {
+  std::memcpy(at, "\r\n", 2);
+  return at + 2;
+}
+
+/// Prints the month's block and clears the month's flags for the next month,
+/// since the block walks them anyway.
+void writeMonthReport(PlannerState& state, ReportCursor& cursor, std::size_t soldLength,
+                      std::size_t boughtLength) {
+  const PriceText* const texts = state.priceTexts.data();
+  MonthFlag* const sold = state.soldThisMonth.data();
+  MonthFlag* const bought = state.boughtThisMonth.data();
+  const std::size_t* const soldOrder = state.soldOrder.data();
+  const std::size_t* const boughtOrder = state.boughtOrder.data();
+  // A block of short lists gets its room at once; long lists get it price
+  // by price.
+  const bool roomy = (soldLength + boughtLength) * kPriceRoom + kBlockRoom <= cursor.chunk();
+  char* at = cursor.room(
+      cursor.at(), roomy ? (soldLength + boughtLength) * kPriceRoom + kBlockRoom : kBlockRoom);
+  std::memcpy(at, state.monthLine.text, sizeof state.monthLine.text);
+  at += state.monthLine.length;
   if (state.soldCount > 0) {
-    cursor.text("  sell:");
-    for (std::size_t position : state.soldOrder) {
-      // Items bought back later in the month are left out.
-      if (!state.soldThisMonth[position]) continue;
-      cursor.ensure(sizeof(PriceText) + 1);
-      cursor.price(state.priceTexts[position]);
+    at = putHead(at, "  sell: ", 7);
+    for (std::size_t i = 0; i < soldLength; ++i) {
+      const std::size_t position = soldOrder[i];
+      // Items bought back later in the month are left out; their flag is
+      // already clear.
+      if (!sold[position].set) continue;
+      sold[position].set = false;
+      if (!roomy) at = cursor.room(at, kPriceRoom);
+      at = putPrice(at, texts[position]);
     }
-    cursor.ensure(2);
-    cursor.lineEnd();
+    if (!roomy) at = cursor.room(at, kBlockRoom);
+    at = putLineEnd(at);
   }
-  cursor.ensure(8);
-  cursor.text("  buy:");
-  for (auto it = state.boughtOrder.rbegin(); it != state.boughtOrder.rend(); ++it) {
-    cursor.ensure(sizeof(PriceText) + 1);
-    cursor.price(state.priceTexts[*it]);
+  at = putHead(at, "  buy:  ", 6);
+  for (std::size_t i = boughtLength; i-- > 0;) {
+    const std::size_t position = boughtOrder[i];
+    bought[position].set = false;
+    if (!roomy) at = cursor.room(at, kPriceRoom);
+    at = putPrice(at, texts[position]);
   }
-  cursor.ensure(32);
+  if (!roomy) at = cursor.room(at, kBlockRoom);
   if (state.cash != 0) {
-    cursor.text("  (");
-    cursor.number(state.cash);
-    cursor.text(")");
+    at = putHead(at, "  (     ", 3);
+    at += console::formatInt(state.cash, at);
+    *at++ = ')';
   }
-  cursor.lineEnd();
-}
-
-/// Sells the lowest owned item. The sell walk goes up from position 0 and
-/// sells every owned item it meets, so the next item it meets is always the
-/// lowest one still owned: all owned items below it are sold, and nothing
-/// below the item being paid for is bought in between. For the same reason
-/// the month's sales come in ascending position order.
-void sellLowestOwned(PlannerState& state) {
-  std::size_t position = state.owned.lowest();
-  std::int32_t price = state.prices[position];
-  state.owned.erase(position);
-  --state.ownedCount;
-  state.soldThisMonth[position] = 1;
-  ++state.soldCount;
-  state.soldOrder.push_back(position);
-  state.cash += price;
-  state.keys.setUnowned(position, price);
-}
-
-void buy(PlannerState& state, std::size_t position) {
-  std::int32_t price = state.prices[position];
-  state.cash -= price;
-  state.buyingPower -= price;
-  state.owned.insert(position);
-  ++state.ownedCount;
-  state.keys.setOwned(position, price);
-  if (state.soldThisMonth[position]) {
-    state.soldThisMonth[position] = 0;
-    --state.soldCount;
-  } else {
-    state.boughtThisMonth[position] = 1;
-    state.boughtOrder.push_back(position);
-  }
+  at = putLineEnd(at);
+  cursor.moveTo(at);
 }
 
 }  // namespace
@@ -215,8 +219,8 @@ void startPlan(PlannerState& state) {
   std::size_t n = state.prices.size();
   state.owned.reset(n);
   state.ownedCount = 0;
-  state.boughtThisMonth.assign(n, 0);
-  state.soldThisMonth.assign(n, 0);
+  state.boughtThisMonth.assign(n, MonthFlag{});
+  state.soldThisMonth.assign(n, MonthFlag{});
   state.soldCount = 0;
   state.month = 1;
   state.monthLine.set(state.month);
@@ -228,48 +232,99 @@ void startPlan(PlannerState& state) {
     std::memcpy(text.digits, digits, text.length);
   }
   state.keys.reset(state.prices);
-  state.soldOrder.clear();
-  state.boughtOrder.clear();
+  // A month sells and buys each item at most once.
+  state.soldOrder.assign(n, 0);
+  state.boughtOrder.assign(n, 0);
+}
+
+std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::uint64_t limit) {
+  ReportCursor cursor(out);
+  // The month's figures live in locals and go back into the state once a
+  // month, for the report.
+  const std::size_t n = state.prices.size();
+  const std::int32_t* const prices = state.prices.data();
+  MonthFlag* const sold = state.soldThisMonth.data();
+  MonthFlag* const bought = state.boughtThisMonth.data();
+  std::size_t* const soldOrder = state.soldOrder.data();
+  std::size_t* const boughtOrder = state.boughtOrder.data();
+  OwnedSet& owned = state.owned;
+  KeyTree& keys = state.keys;
+  std::size_t ownedCount = state.ownedCount;
+  std::uint64_t months = 0;
+  while (months < limit && ownedCount < n) {
+    // The flags of the month before were cleared by its report.
+    std::int64_t cash = state.income;
+    std::int64_t buyingPower = cash;
+    std::size_t soldCount = 0;
+    std::size_t soldLength = 0;
+    std::size_t boughtLength = 0;
+
+    // The scan from the top down stops only at the items it buys: between two
+    // purchases nothing changes, so each next purchase is the highest unowned
+    // item below the last one whose key the cash covers. No unowned item
+    // above the last purchase qualifies either: it was passed over with a key
+    // above the cash, and a sale or purchase below it moves its key and the
+    // cash by the same amount. So the search needs no lower limit.
+    for (;;) {
+      const KeyTree::Found found = keys.highestAtMost(cash);
+      if (found.position == KeyTree::npos) break;
+      const std::size_t position = found.position;
+      const std::int32_t price = prices[position];
+      buyingPower = cash + (price - found.key);
+      // The buying power covers the price, so while the cash does not, an
+      // owned item below is left to sell. The sell walk goes up from
+      // position 0 and sells every owned item it meets, so the next item it
+      // meets is always the lowest one still owned: all owned items below it
+      // are sold, and nothing below the item being paid for is bought in
+      // between. For the same reason the month's sales come in ascending
+      // position order.
+      while (price > cash) {
+        const std::size_t lowest = owned.lowest();
+        const std::int32_t lowestPrice = prices[lowest];
+        owned.erase(lowest);
+        --ownedCount;
+        sold[lowest].set = true;
+        ++soldCount;
+        soldOrder[soldLength++] = lowest;
+        cash += lowestPrice;
+        keys.setUnowned(lowest, lowestPrice);
+      }
+      cash -= price;
+      buyingPower -= price;
+      owned.insert(position);
+      ++ownedCount;
+      keys.setOwned(position, price);
+      if (sold[position].set) {
+        // Sold earlier this month to pay for a higher item, now bought back.
+        sold[position].set = false;
+        --soldCount;
+      } else {
+        bought[position].set = true;
+        boughtOrder[boughtLength++] = position;
+      }
+    }
+
+    state.cash = cash;
+    state.buyingPower = buyingPower;
+    state.ownedCount = ownedCount;
+    state.soldCount = soldCount;
+    writeMonthReport(state, cursor, soldLength, boughtLength);
+    ++state.month;
+    state.monthLine.increment();
+    ++months;
+  }
+  return months;
 }
 
 bool planMonth(PlannerState& state, console::OutputWriter& out) {
-  if (state.ownedCount == state.prices.size()) return false;
-  for (std::size_t position : state.soldOrder) state.soldThisMonth[position] = 0;
-  for (std::size_t position : state.boughtOrder) state.boughtThisMonth[position] = 0;
-  state.soldOrder.clear();
-  state.boughtOrder.clear();
-  state.soldCount = 0;
-  state.cash = state.income;
-
-  // The scan from the top down stops only at the items it buys: between two
-  // purchases nothing changes, so each next purchase is the highest unowned
-  // item below the last one whose key the cash covers. No unowned item above
-  // the last purchase qualifies either: it was passed over with a key above
-  // the cash, and a sale or purchase below it moves its key and the cash by
-  // the same amount. So the search needs no lower limit.
-  for (;;) {
-    KeyTree::Found found = state.keys.highestAtMost(state.cash);
-    if (found.position == KeyTree::npos) break;
-    std::int32_t price = state.prices[found.position];
-    state.buyingPower = state.cash + (price - found.key);
-    // The buying power covers the price, so while the cash does not, an
-    // owned item below is left to sell.
-    while (price > state.cash) sellLowestOwned(state);
-    buy(state, found.position);
-  }
-
-  writeMonthReport(state, out);
-  ++state.month;
-  state.monthLine.increment();
-  return true;
+  return planMonths(state, out, 1) == 1;
 }
 
 void runPlanner(console::LineReader& in, console::OutputWriter& out) {
   PlannerState state;
   readInput(state, in, out);
   startPlan(state);
-  while (planMonth(state, out)) {
-  }
+  planMonths(state, out, std::numeric_limits<std::uint64_t>::max());
 }
 
 }  // namespace planner

@@ -35,6 +35,12 @@ struct MonthLine {
   void increment();
 };
 
+/// A flag of the current month. Not a byte type, whose stores the compiler
+/// must assume to change any other figure.
+struct MonthFlag {
+  bool set = false;
+};
+
 /// Everything one run works on. Input figures are 32-bit as read; totals,
 /// cash and the month number are 64-bit so that no sum can wrap.
 struct PlannerState {
@@ -51,8 +57,8 @@ struct PlannerState {
   OwnedSet owned;
   std::size_t ownedCount = 0;
   /// Per position: bought, or sold and not bought back, in the current month.
-  std::vector<std::uint8_t> boughtThisMonth;
-  std::vector<std::uint8_t> soldThisMonth;
+  std::vector<MonthFlag> boughtThisMonth;
+  std::vector<MonthFlag> soldThisMonth;
   std::size_t soldCount = 0;
   /// The money in hand during the current month.
   std::int64_t cash = 0;
@@ -64,7 +70,8 @@ struct PlannerState {
   /// The key of every unowned item, to find the next purchase (key_tree.h).
   KeyTree keys;
   /// The month's sales in ascending and purchases in descending position
-  /// order, which is the order in which the month makes them.
+  /// order, which is the order in which the month makes them; n entries
+  /// each, of which the month uses a prefix.
   std::vector<std::size_t> soldOrder;
   std::vector<std::size_t> boughtOrder;
 
@@ -82,6 +89,10 @@ void readInput(PlannerState& state, console::LineReader& in, console::OutputWrit
 
 /// Prepares the month loop for `state.income` and `state.prices`.
 void startPlan(PlannerState& state);
+
+/// Plans and prints up to `limit` months; returns how many, fewer only when
+/// every item is owned.
+std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::uint64_t limit);
 
 /// Plans and prints one month. Returns false, printing nothing, once every
 /// item is owned.

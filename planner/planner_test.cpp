@@ -50,8 +50,7 @@ std::string fastPlan(std::int32_t income, const std::vector<std::int32_t>& price
     state.income = income;
     state.prices = prices;
     planner::startPlan(state);
-    int months = 0;
-    while (months < monthLimit && planner::planMonth(state, out)) ++months;
+    planner::planMonths(state, out, static_cast<std::uint64_t>(monthLimit));
     finished = state.ownedCount == prices.size();
   });
 }
