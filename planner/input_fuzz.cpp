@@ -1,0 +1,241 @@
+// Fuzz target: a whole run of the planner, in process, on arbitrary input.
+// The output is checked byte for byte against a plain second reading of the
+// input (income token, price lines, cut report, error reports) followed by
+// the literal month scan. Plans can take 2^n - 1 months, so both sides stop
+// after the same bounded number of months.
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error_report.h"
+#include "line_reader.h"
+#include "literal_plan.h"
+#include "output_writer.h"
+#include "planner.h"
+#include "simple_number_syntax.h"
+
+namespace {
+
+/// An in-memory file: input to read from, or output to collect.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const char* name) : fd_(::memfd_create(name, 0)) {
+    if (fd_ < 0) {
+      std::perror("memfd_create");
+      std::abort();
+    }
+  }
+  int fd() const { return fd_; }
+  void reset(std::string_view content = {}) {
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) std::abort();
+    if (!content.empty() &&
+        ::write(fd_, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+      std::abort();
+    }
+    if (::lseek(fd_, 0, SEEK_SET) != 0) std::abort();
+  }
+  std::string content() const {
+    struct stat info;
+    if (::fstat(fd_, &info) != 0) std::abort();
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    if (::pread(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+      std::abort();
+    }
+    return text;
+  }
+
+ private:
+  int fd_;
+};
+
+/// The months both sides print: every month for short lists, whose plans are
+/// short enough, and a budget of scan steps for longer ones.
+int monthLimit(std::size_t priceCount) {
+  if (priceCount <= 10) return 1 << priceCount;
+  return static_cast<int>(
+      std::max<std::size_t>(1, std::min<std::size_t>(1000, 200000 / priceCount)));
+}
+
+/// The input read the plain way, from the whole byte string at once.
+class SimpleInput {
+ public:
+  explicit SimpleInput(std::string_view bytes) : bytes_(bytes) {}
+
+  bool atEnd() const { return at_ == bytes_.size(); }
+  unsigned char peek() const { return static_cast<unsigned char>(bytes_[at_]); }
+
+  /// Past a line end starting here, if any: LF, CR LF or CR.
+  void takeLineEnd() {
+    if (atEnd()) return;
+    if (peek() == '\n') {
+      ++at_;
+    } else if (peek() == '\r') {
+      ++at_;
+      if (!atEnd() && peek() == '\n') ++at_;
+    }
+  }
+
+  /// The next line, its first 255 bytes; empty at the end of the input.
+  std::string line() {
+    std::size_t end = bytes_.find_first_of("\r\n", at_);
+    if (end == std::string_view::npos) end = bytes_.size();
+    std::string text(bytes_.substr(at_, std::min<std::size_t>(end - at_, 255)));
+    at_ = end;
+    takeLineEnd();
+    return text;
+  }
+
+  /// The income token: bytes above 32 after any bytes of 32 or less.
+  std::string_view token() {
+    while (!atEnd() && peek() <= ' ') ++at_;
+    std::size_t start = at_;
+    while (!atEnd() && peek() > ' ') ++at_;
+    std::string_view text = bytes_.substr(start, at_ - start);
+    if (!atEnd() && peek() != '\n' && peek() != '\r') {
+      line();  // the rest of the income's line, dropped
+    } else {
+      takeLineEnd();
+    }
+    return text;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+void writeReport(console::OutputWriter& out, std::string_view kind, std::string_view message) {
+  out.write("An unhandled exception occurred at $XXXXXXXX :\r\n");
+  out.write(kind);
+  out.write(" : ");
+  out.write(message);
+  out.write("\r\n");
+}
+
+/// The expected output of a run on `bytes`, and its exit status.
+int simpleRun(std::string_view bytes, console::OutputWriter& out) {
+  out.write("==Kalvendor==\r\n");
+  SimpleInput input(bytes);
+  std::int32_t income = 0;
+  std::vector<std::int32_t> prices;
+  std::string_view token = input.token();
+  if (!token.empty()) {
+    auto value = planner::testing::simpleNumber(token, false);
+    if (!value) {
+      writeReport(out, "EInOutError", "Invalid input");
+      return 217;
+    }
+    income = *value;
+    std::int64_t total = income;
+    for (std::string line = input.line(); !line.empty(); line = input.line()) {
+      auto price = planner::testing::simpleNumber(line, true);
+      if (!price) {
+        writeReport(out, "EConvertError", "\"" + line + "\" is an invalid integer");
+        return 217;
+      }
+      if (*price > total) {
+        out.write("you can't buy:\r\n");
+        for (; !line.empty(); line = input.line()) {
+          out.write(" ");
+          out.write(line);
+        }
+        out.write("\r\n");
+        break;
+      }
+      total += *price;
+      prices.push_back(*price);
+    }
+  }
+  int limit = monthLimit(prices.size());
+  planner::LiteralPlan plan(income, prices);
+  for (int month = 0; month < limit && plan.planMonth(out); ++month) {
+  }
+  return 0;
+}
+
+/// A run of the planner itself, as runPlanner does it but with the months
+/// bounded. Checks on the way that a short plan ends in time.
+int plannerRun(int inputFd, console::OutputWriter& out) {
+  return console::runProgram("planner", out, [&] {
+    console::LineReader in(inputFd, &out);
+    planner::PlannerState state;
+    planner::readInput(state, in, out);
+    planner::startPlan(state);
+    int limit = monthLimit(state.prices.size());
+    int month = 0;
+    while (month < limit && planner::planMonth(state, out)) ++month;
+    if (state.prices.size() <= 10 && state.ownedCount != state.prices.size()) {
+      std::fprintf(stderr, "%zu prices not all owned after %d months\n", state.prices.size(),
+                   month);
+      std::abort();
+    }
+  });
+}
+
+/// The report's address is whatever the code's address is: masked. The
+/// report is the last two lines, and its message holds no line end.
+std::string masked(std::string text) {
+  static constexpr std::string_view kAt = "An unhandled exception occurred at $";
+  if (text.size() < 4 || !text.ends_with("\r\n")) return text;
+  std::size_t headerEnd = text.rfind("\r\n", text.size() - 3);
+  if (headerEnd == std::string::npos || headerEnd < 2) return text;
+  std::size_t headerStart = text.rfind("\r\n", headerEnd - 1);
+  headerStart = headerStart == std::string::npos ? 0 : headerStart + 2;
+  if (text.compare(headerStart, kAt.size(), kAt) == 0 &&
+      headerStart + kAt.size() + 8 <= headerEnd) {
+    text.replace(headerStart + kAt.size(), 8, "XXXXXXXX");
+  }
+  return text;
+}
+
+void printDifference(const std::string& got, const std::string& expected) {
+  std::size_t at =
+      std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+  std::size_t from = at < 80 ? 0 : at - 80;
+  std::fprintf(stderr, "outputs differ at byte %zu (sizes %zu and %zu)\n--- planner:\n%s\n", at,
+               got.size(), expected.size(), got.substr(from, 200).c_str());
+  std::fprintf(stderr, "--- expected:\n%s\n", expected.substr(from, 200).c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static MemoryFile input("planner-input");
+  static MemoryFile output("planner-output");
+  static MemoryFile expectedOutput("planner-expected");
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  input.reset(bytes);
+  output.reset();
+  int status;
+  {
+    // A small buffer, so that a run crosses buffer boundaries often; the
+    // report cursor asks for up to 4096 bytes at a time.
+    console::OutputWriter out(output.fd(), 4096 + (size & 255));
+    status = plannerRun(input.fd(), out);
+  }
+  expectedOutput.reset();
+  int expectedStatus;
+  {
+    console::OutputWriter out(expectedOutput.fd());
+    expectedStatus = simpleRun(bytes, out);
+    out.flush();
+  }
+  std::string got = status == 217 ? masked(output.content()) : output.content();
+  std::string expected = expectedOutput.content();
+  if (got != expected || status != expectedStatus) {
+    std::fprintf(stderr, "status %d, expected %d\n", status, expectedStatus);
+    printDifference(got, expected);
+    std::abort();
+  }
+  return 0;
+}
