@@ -264,7 +264,7 @@ TEST(GarmentsProcessTest, ReaderClosingEarlyEndsTheRunQuietly) {
   }
 }
 
-#if !defined(GARMENTS_SANITIZED)
+#if !defined(SANITIZED_BUILD)
 TEST(GarmentsProcessTest, ExhaustedMemoryEndsInReportAfterCompleteOutput) {
   // Twelve garments without pairs ask for 12! records; under a small
   // address-space limit the records of some level cannot be stored.

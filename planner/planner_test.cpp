@@ -271,7 +271,7 @@ TEST(PlannerProgramTest, AFullDiskIsAWriteError) {
   EXPECT_EQ(result.standardError, "planner: write error: No space left on device\n");
 }
 
-#ifndef PLANNER_SANITIZED
+#ifndef SANITIZED_BUILD
 TEST(PlannerProgramTest, ExhaustedMemoryWhileTheListGrowsIsReported) {
   // Far more prices than 64 MiB of address space can hold.
   std::string input = "0\n";
