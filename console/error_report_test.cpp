@@ -8,6 +8,7 @@
 #include <string>
 
 #include "output_writer.h"
+#include "scratch_file.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ std::pair<int, std::string> run(const std::function<void(console::OutputWriter&)
     status = console::runProgram("test", out, [&] { body(out); });
   }
   ::close(fds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
+  std::string text = console::testing::readAll(fds[0]);
   ::close(fds[0]);
   return {status, text};
 }
@@ -36,9 +34,10 @@ TEST(ErrorReportTest, ReportFollowsEverythingWrittenBefore) {
     throw console::UnhandledError("Exception", "Invalid Garment at line start");
   });
   EXPECT_EQ(status, 217);
-  EXPECT_TRUE(std::regex_match(text, std::regex("before\r\n"
-                                                "An unhandled exception occurred at \\$[0-9A-F]{8} :\r\n"
-                                                "Exception : Invalid Garment at line start\r\n")))
+  EXPECT_TRUE(
+      std::regex_match(text, std::regex("before\r\n"
+                                        "An unhandled exception occurred at \\$[0-9A-F]{8} :\r\n"
+                                        "Exception : Invalid Garment at line start\r\n")))
       << text;
 }
 

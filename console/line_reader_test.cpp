@@ -39,7 +39,9 @@ TEST(LineReaderTest, SplitsAtEveryKindOfLineEnd) {
       {"lf cr is two ends", "a\n\rb", {"a", "", "b"}},
       {"no final line end", "last", {"last", "", ""}},
       {"empty input", "", {"", "", ""}},
-      {"nul and high bytes", std::string("x\0\xff\x80y\n", 6), {std::string("x\0\xff\x80y", 5), ""}},
+      {"nul and high bytes",
+       std::string("x\0\xff\x80y\n", 6),
+       {std::string("x\0\xff\x80y", 5), ""}},
   };
   for (const LineCase& c : cases) {
     EXPECT_EQ(readLines(c.input, static_cast<int>(c.lines.size())), c.lines) << c.name;

@@ -1,5 +1,4 @@
 #include "output_writer.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+
+#include "scratch_file.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ std::string capture(void (*fill)(OutputWriter&), std::size_t capacity) {
     out.flush();
   }
   ::close(fds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
+  std::string text = console::testing::readAll(fds[0]);
   ::close(fds[0]);
   return text;
 }

@@ -197,8 +197,8 @@ struct EarlyCloseResult {
 
 EarlyCloseResult runWithEarlyClosedOutput(const std::vector<std::string>& arguments,
                                           const std::string& input, bool ignoreSigpipe) {
-  testing::TemporaryFile inputFile(input);
-  testing::TemporaryFile errorFile;
+  testing::ScratchFile inputFile(input);
+  testing::ScratchFile errorFile;
   int pipeFds[2];
   // Close-on-exec, so that no copy of the read end keeps the pipe open.
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");

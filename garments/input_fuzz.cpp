@@ -25,6 +25,7 @@
 #include "line_reader.h"
 #include "marked_line.h"
 #include "output_writer.h"
+#include "scratch_file.h"
 #include "single_order.h"
 
 namespace {
@@ -38,35 +39,7 @@ void check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-/// A scratch file reused for every input: emptied, written, read back.
-class ScratchFile {
- public:
-  ScratchFile() : file_(std::tmpfile()) { check(file_ != nullptr); }
-  int fd() const { return fileno(file_); }
-
-  /// Empties the file and leaves it open for writing from the start.
-  void clear() {
-    check(::ftruncate(fd(), 0) == 0);
-    ::lseek(fd(), 0, SEEK_SET);
-  }
-  /// Makes the file hold `bytes`, positioned at the start for reading.
-  void fill(std::string_view bytes) {
-    clear();
-    check(::write(fd(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
-    ::lseek(fd(), 0, SEEK_SET);
-  }
-  std::string content() const {
-    std::string text;
-    char buffer[65536];
-    ::lseek(fd(), 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd(), buffer, sizeof buffer)) > 0;)
-      text.append(buffer, static_cast<std::size_t>(n));
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-};
+using console::testing::ScratchFile;
 
 struct Scratch {
   ScratchFile input;

@@ -15,41 +15,15 @@
 #include "garments.h"
 #include "line_reader.h"
 #include "output_writer.h"
+#include "scratch_file.h"
 
 namespace garments::testing {
 
-/// A temporary file, removed when closed; `fd()` reads and writes it.
-class TemporaryFile {
- public:
-  TemporaryFile() : file_(std::tmpfile()) {
-    if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
-  }
-  explicit TemporaryFile(const std::string& content) : TemporaryFile() {
-    if (::write(fd(), content.data(), content.size()) != static_cast<ssize_t>(content.size()))
-      throw std::runtime_error("write failed");
-    ::lseek(fd(), 0, SEEK_SET);
-  }
-  ~TemporaryFile() { std::fclose(file_); }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  int fd() const { return fileno(file_); }
-  std::string content() const {
-    std::string text;
-    char buffer[65536];
-    ::lseek(fd(), 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd(), buffer, sizeof buffer)) > 0;)
-      text.append(buffer, static_cast<std::size_t>(n));
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-};
+using console::testing::ScratchFile;
 
 /// What `write` writes into an OutputWriter.
 inline std::string captureOutput(const std::function<void(console::OutputWriter&)>& write) {
-  TemporaryFile file;
+  ScratchFile file;
   {
     console::OutputWriter out(file.fd());
     write(out);
@@ -67,8 +41,8 @@ struct RunResult {
 /// by XXXXXXXX.
 inline RunResult runGarments(const std::string& input,
                              std::optional<std::string> firstArgument = std::nullopt) {
-  TemporaryFile inputFile(input);
-  TemporaryFile outputFile;
+  ScratchFile inputFile(input);
+  ScratchFile outputFile;
   int status;
   {
     console::OutputWriter out(outputFile.fd());
