@@ -10,7 +10,7 @@
 #      clock is good enough);
 #   3. income 1 with the prices 1, 2, 4, ..., 2^23 (16,777,215 months):
 #      planner piped into `wc -c` within 2 times `cat` of its output piped
-#      into `wc -c`.
+#      into `wc -c` (the two timed in turn, best of PIPED_RUNS runs each).
 #
 # The third family, random prices, is timed for the record. The plain scan
 # takes n times the months, so it is run only up to the sizes listed in
@@ -26,6 +26,7 @@ BIN_DIR=${1:-build/release/bin}
 PLANNER=$BIN_DIR/planner
 LITERAL=$BIN_DIR/planner_literal
 RUNS=${RUNS:-3}
+PIPED_RUNS=${PIPED_RUNS:-5}
 LITERAL_MAX_EQUAL=100000
 LITERAL_MAX_POWERS=24
 LITERAL_MAX_RANDOM=32000
@@ -145,8 +146,18 @@ else
 fi
 planner_piped() { "$PLANNER" <"$powersInput" | wc -c >/dev/null; }
 cat_piped() { cat "$powersOutput" | wc -c >/dev/null; }
-catSeconds=$(seconds_of cat_piped)
-plannerSeconds=$(seconds_of planner_piped)
+# The two are timed in turn, best of PIPED_RUNS each, so that a busy moment of
+# the machine does not fall on one of them only.
+catBest=""
+plannerBest=""
+for ((run = 0; run < PIPED_RUNS; run++)); do
+  catRun=$(RUNS=1 seconds_of cat_piped)
+  plannerRun=$(RUNS=1 seconds_of planner_piped)
+  catBest=$(awk -v a="$catRun" -v b="$catBest" 'BEGIN { print (b == "" || a < b) ? a : b }')
+  plannerBest=$(awk -v a="$plannerRun" -v b="$plannerBest" 'BEGIN { print (b == "" || a < b) ? a : b }')
+done
+catSeconds=$catBest
+plannerSeconds=$plannerBest
 powersRatio=$(awk -v a="$plannerSeconds" -v b="$catSeconds" 'BEGIN { printf "%.2f", a / b }')
 echo "cat | wc -c:     $catSeconds s"
 echo "planner | wc -c: $plannerSeconds s  ($powersRatio times cat)"
