@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "line_reader.h"
 #include "output_writer.h"
 
 namespace console {
@@ -44,12 +45,8 @@ void writeToStandardError(std::string_view text) {
   }
 }
 
-int reportWriteError(const char* programName, int error) {
-  if (error == EPIPE) {
-    // The reader has gone away: end the way a Unix tool does, by SIGPIPE.
-    ::signal(SIGPIPE, SIG_DFL);
-    ::raise(SIGPIPE);
-  }
+/// The one-line message of a failed read or write on standard error.
+int reportIoError(const char* programName, const char* what, int error) {
   char line[256];
   std::size_t length = 0;
   auto append = [&](std::string_view part) {
@@ -58,11 +55,22 @@ int reportWriteError(const char* programName, int error) {
     length += n;
   };
   append(programName);
-  append(": write error: ");
+  append(": ");
+  append(what);
+  append(" error: ");
   append(std::strerror(error));
   append("\n");
   writeToStandardError({line, length});
   return kErrorExitStatus;
+}
+
+int reportWriteError(const char* programName, int error) {
+  if (error == EPIPE) {
+    // The reader has gone away: end the way a Unix tool does, by SIGPIPE.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::raise(SIGPIPE);
+  }
+  return reportIoError(programName, "write", error);
 }
 
 }  // namespace
@@ -91,6 +99,9 @@ int runProgram(const char* programName, OutputWriter& out, const std::function<v
     } catch (const std::bad_alloc&) {
       out.flush();
       writeErrorReport(out, UnhandledError("EOutOfMemory", "Out of memory"));
+    } catch (const ReadError& failure) {
+      out.flush();
+      return reportIoError(programName, "read", failure.error);
     }
   } catch (const WriteError& failure) {
     return reportWriteError(programName, failure.error);

@@ -42,7 +42,8 @@ void writeErrorReport(OutputWriter& out, const UnhandledError& error);
 /// end; the report and 217 after an UnhandledError or exhausted memory
 /// ("EOutOfMemory" / "Out of memory"); a one-line message on standard error
 /// ("<program>: write error: <reason>") and 217 when standard output refuses
-/// the bytes. A closed pipe ends the program by SIGPIPE, quietly, as it does
+/// the bytes; likewise "<program>: read error: <reason>" and 217 when standard
+/// input cannot be read (a ReadError). A closed pipe ends the program by SIGPIPE, quietly, as it does
 /// for other Unix tools. `out` is flushed before the status is returned.
 int runProgram(const char* programName, OutputWriter& out, const std::function<void()>& body);
 

@@ -1,7 +1,10 @@
 #include "line_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,20 @@ TEST(LineReaderTest, ByteAccessSharesTheLineEndRules) {
   EXPECT_EQ(line, "last");
   EXPECT_EQ(reader.getByte(), -1);
   EXPECT_EQ(reader.peekByte(), -1);
+}
+
+TEST(LineReaderTest, AnInputThatCannotBeReadIsAReadError) {
+  int directory = ::open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  LineReader reader(directory);
+  std::string line;
+  try {
+    reader.readLine(line);
+    FAIL() << "no error reported";
+  } catch (const console::ReadError& error) {
+    EXPECT_EQ(error.error, EISDIR);
+  }
+  ::close(directory);
 }
 
 }  // namespace

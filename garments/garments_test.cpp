@@ -246,6 +246,14 @@ EarlyCloseResult runWithEarlyClosedOutput(const std::vector<std::string>& argume
   return result;
 }
 
+TEST(GarmentsProcessTest, UnreadableInputIsAReadErrorNotAnEmptyInput) {
+  // A directory as standard input opens, but cannot be read.
+  auto result = console::testing::runProcess("/bin/sh", {"-c", "exec \"$0\" < /", kProgram}, "");
+  EXPECT_EQ(result.exitStatus, 217);
+  EXPECT_EQ(result.standardError, "garments: read error: Is a directory\n");
+  EXPECT_EQ(result.standardOutput, "==== Eingabe ====\\n\r\n");
+}
+
 TEST(GarmentsProcessTest, ReaderClosingEarlyEndsTheRunQuietly) {
   // Ten garments without pairs: millions of lines, far more than the pipe
   // holds, so the program is still writing when the reader goes away.

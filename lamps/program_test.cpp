@@ -170,7 +170,7 @@ TEST(ProgramTest, AReaderThatClosesThePipeEndsTheProgramPromptlyAndQuietly) {
 TEST(ProgramTest, AnUnreadableInputIsReported) {
   // A directory as standard input: it opens, but cannot be read.
   ProcessResult result = runProcess("/bin/sh", {"-c", "exec \"$0\" < /", LAMPS_PROGRAM}, "");
-  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.exitStatus, 217);
   EXPECT_EQ(result.standardError, "lamps: read error: Is a directory\n");
   EXPECT_EQ(result.standardOutput.substr(0, 30), "========Die Lumitrix========\r\n");
 }

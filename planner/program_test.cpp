@@ -130,12 +130,20 @@ TEST(PlannerWriteErrorTest, AReaderThatClosesEarlyEndsTheProgramQuietly) {
     // Unix tools do; a message, a hang or a plan printed to the end is not.
     EarlyCloseResult result = runWithEarlyClose(longPlanInput(), ignoreSigpipe, 30);
     ASSERT_TRUE(result.ended) << "still running 30 s after the reader left";
-    EXPECT_TRUE(result.firstBytes.starts_with("==Kalvendor==\r\n"))
-        << result.firstBytes;
+    EXPECT_TRUE(result.firstBytes.starts_with("==Kalvendor==\r\n")) << result.firstBytes;
     EXPECT_TRUE(result.signal == SIGPIPE || result.exitStatus == 0)
         << "signal " << result.signal << ", status " << result.exitStatus;
     EXPECT_EQ(result.standardError, "");
   }
+}
+
+TEST(PlannerReadErrorTest, UnreadableInputIsAReadErrorNotAnEmptyInput) {
+  // A directory as standard input opens, but cannot be read.
+  auto result =
+      console::testing::runProcess("/bin/sh", {"-c", "exec \"$0\" < /", PLANNER_PROGRAM}, "");
+  EXPECT_EQ(result.exitStatus, 217);
+  EXPECT_EQ(result.standardError, "planner: read error: Is a directory\n");
+  EXPECT_EQ(result.standardOutput, "==Kalvendor==\r\n");
 }
 
 }  // namespace
