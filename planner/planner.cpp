@@ -279,9 +279,8 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
       // between. For the same reason the month's sales come in ascending
       // position order.
       while (price > cash) {
-        const std::size_t lowest = owned.lowest();
+        const std::size_t lowest = owned.takeLowest();
         const std::int32_t lowestPrice = prices[lowest];
-        owned.erase(lowest);
         --ownedCount;
         sold[lowest].set = true;
         ++soldCount;
