@@ -254,8 +254,7 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
   while (months < limit && ownedCount < n) {
     // The flags of the month before were cleared by its report.
     std::int64_t cash = state.income;
-    std::int64_t buyingPower = cash;
-    std::size_t soldCount = 0;
+    std::size_t boughtBack = 0;
     std::size_t soldLength = 0;
     std::size_t boughtLength = 0;
 
@@ -270,7 +269,6 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
       if (found.position == KeyTree::npos) break;
       const std::size_t position = found.position;
       const std::int32_t price = prices[position];
-      buyingPower = cash + (price - found.key);
       // The buying power covers the price, so while the cash does not, an
       // owned item below is left to sell. The sell walk goes up from
       // position 0 and sells every owned item it meets, so the next item it
@@ -283,20 +281,18 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
         const std::int32_t lowestPrice = prices[lowest];
         --ownedCount;
         sold[lowest].set = true;
-        ++soldCount;
         soldOrder[soldLength++] = lowest;
         cash += lowestPrice;
-        keys.setUnowned(lowest, lowestPrice);
+        keys.setUnownedBelowNextChange(lowest, lowestPrice);
       }
       cash -= price;
-      buyingPower -= price;
       owned.insert(position);
       ++ownedCount;
       keys.setOwned(position, price);
       if (sold[position].set) {
         // Sold earlier this month to pay for a higher item, now bought back.
         sold[position].set = false;
-        --soldCount;
+        ++boughtBack;
       } else {
         bought[position].set = true;
         boughtOrder[boughtLength++] = position;
@@ -304,9 +300,11 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     }
 
     state.cash = cash;
-    state.buyingPower = buyingPower;
+    // The scan ends at position 0, where the buying power counts no owned
+    // item below: it is the cash.
+    state.buyingPower = cash;
     state.ownedCount = ownedCount;
-    state.soldCount = soldCount;
+    state.soldCount = soldLength - boughtBack;
     writeMonthReport(state, cursor, soldLength, boughtLength);
     ++state.month;
     state.monthLine.increment();
