@@ -109,6 +109,9 @@ class KeyTree {
   /// before it takes doubling steps.
   static constexpr std::size_t kStepped = 4;
 
+  /// The highest block whose suffix holds a key within the bound, given as
+  /// `target`: the bound plus all owned prices. Suffix 0 must qualify.
+  std::size_t highestQualifyingBlock(std::int64_t target) const;
   void setLeaf(std::size_t position, Node value) {
     updateBlock(position, value);
     const std::size_t block = blockOf(position);
@@ -163,31 +166,24 @@ inline void KeyTree::refreshChain() {
   stale_ = 0;
 }
 
-inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
-  if (stale_ != 0) refreshChain();
+inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
+  // With the owned prices below a suffix added back, the least keys of the
+  // suffixes grow with the block (each suffix is part of the one before), so
+  // the blocks whose suffix qualifies are 0 to some k: found step by step
+  // over the first few blocks, which a plan reaches most, then by doubling
+  // steps and halving back, in O(log k) tests in all. The owned prices below
+  // suffix j are all owned prices less the suffix's.
   const Node* const nodes = nodes_.data();
-  if (nodes[0].minimumKey > bound) return {npos, 0};
-  // Up the chain first, to the highest block whose suffix holds a key within
-  // the bound. With the owned prices below a suffix added back, the least
-  // keys of the suffixes grow with the block (each suffix is part of the one
-  // before), so the blocks whose suffix qualifies are 0 to some k: found
-  // step by step over the first few blocks, which a plan reaches most, then
-  // by doubling steps and halving back, in O(log k) tests in all. The owned
-  // prices below suffix j are all owned prices less the suffix's.
-  const std::int64_t target = bound + nodes[0].ownedTotal;
   auto qualifies = [nodes, target](std::size_t block) {
     const Node& suffix = nodes[base(block)];
     return suffix.minimumKey + suffix.ownedTotal <= target;
   };
   std::size_t block = 0;
-  std::size_t beyond = blocks_;
-  while (block < kStepped && block + 1 < beyond) {
-    if (!qualifies(block + 1)) {
-      beyond = block + 1;
-      break;
-    }
-    ++block;
+  const std::size_t steps = blocks_ - 1 < kStepped ? blocks_ - 1 : kStepped;
+  for (; block < steps; ++block) {
+    if (!qualifies(block + 1)) return block;
   }
+  std::size_t beyond = blocks_;
   for (std::size_t step = 1; block + step < beyond; step *= 2) {
     if (!qualifies(block + step)) {
       beyond = block + step;
@@ -203,6 +199,17 @@ inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
       beyond = middle;
     }
   }
+  return block;
+}
+
+inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
+  if (stale_ != 0) refreshChain();
+  const Node* const nodes = nodes_.data();
+  if (nodes[0].minimumKey > bound) return {npos, 0};
+  // Up the chain first, to the highest block whose suffix qualifies, then
+  // down that block's tree.
+  const std::int64_t target = bound + nodes[0].ownedTotal;
+  const std::size_t block = highestQualifyingBlock(target);
   const std::size_t start = base(block);
   // `relative` is the bound counted from the start of the current range: the
   // bound plus the owned prices below that start.
