@@ -177,7 +177,7 @@ void MonthLine::set(std::int64_t month) {
   length += 2;
 }
 
-void MonthLine::increment() {
+void MonthLine::carry() {
   std::size_t at = length - 2;
   while (at > kPrefix && text[at - 1] == '9') text[--at] = '0';
   if (at > kPrefix) {
