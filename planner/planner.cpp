@@ -123,13 +123,25 @@ char* putLineEnd(char* at) {
 
 /// Prints the month's block and clears the month's flags for the next month,
 /// since the block walks them anyway.
-void writeMonthReport(PlannerState& state, ReportCursor& cursor, std::size_t soldLength,
-                      std::size_t boughtLength) {
-  const PriceText* const texts = state.priceTexts.data();
-  MonthFlag* const sold = state.soldThisMonth.data();
-  MonthFlag* const bought = state.boughtThisMonth.data();
-  const std::size_t* const soldOrder = state.soldOrder.data();
-  const std::size_t* const boughtOrder = state.boughtOrder.data();
+/// The arrays a month report reads, taken from the state once for a run of
+/// months: the report's byte stores may change any figure as far as the
+/// compiler knows, so reading them from the state would mean reading them
+/// again every month.
+struct MonthLists {
+  const PriceText* texts;
+  MonthFlag* sold;
+  MonthFlag* bought;
+  const std::size_t* soldOrder;
+  const std::size_t* boughtOrder;
+};
+
+void writeMonthReport(PlannerState& state, const MonthLists& lists, ReportCursor& cursor,
+                      std::size_t soldLength, std::size_t boughtLength) {
+  const PriceText* const texts = lists.texts;
+  MonthFlag* const sold = lists.sold;
+  MonthFlag* const bought = lists.bought;
+  const std::size_t* const soldOrder = lists.soldOrder;
+  const std::size_t* const boughtOrder = lists.boughtOrder;
   // A block of short lists gets its room at once; long lists get it price
   // by price.
   const bool roomy = (soldLength + boughtLength) * kPriceRoom + kBlockRoom <= cursor.chunk();
@@ -247,6 +259,7 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
   MonthFlag* const bought = state.boughtThisMonth.data();
   std::size_t* const soldOrder = state.soldOrder.data();
   std::size_t* const boughtOrder = state.boughtOrder.data();
+  const MonthLists lists{state.priceTexts.data(), sold, bought, soldOrder, boughtOrder};
   OwnedSet& owned = state.owned;
   KeyTree& keys = state.keys;
   std::size_t ownedCount = state.ownedCount;
@@ -305,7 +318,7 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     state.buyingPower = cash;
     state.ownedCount = ownedCount;
     state.soldCount = soldLength - boughtBack;
-    writeMonthReport(state, cursor, soldLength, boughtLength);
+    writeMonthReport(state, lists, cursor, soldLength, boughtLength);
     ++state.month;
     state.monthLine.increment();
     ++months;
