@@ -20,14 +20,12 @@ class OwnedSet {
     return (words_[position >> 6] >> (position & 63)) & 1u;
   }
   void insert(std::size_t position) {
-    std::uint64_t* const words = words_.data();
-    for (std::size_t level = 0; level < levels_; ++level) {
-      std::uint64_t& word = words[levelStart_[level] + (position >> 6)];
-      const bool wasEmpty = word == 0;
-      word |= std::uint64_t{1} << (position & 63);
-      if (!wasEmpty) return;
-      position >>= 6;
-    }
+    // Level 0 starts the array; the levels above change only when a word
+    // of it stops being zero.
+    std::uint64_t& word = words_[position >> 6];
+    const bool wasEmpty = word == 0;
+    word |= std::uint64_t{1} << (position & 63);
+    if (wasEmpty) insertAbove(position >> 6);
   }
   void erase(std::size_t position) {
     std::uint64_t* const words = words_.data();
@@ -69,6 +67,18 @@ class OwnedSet {
 
  private:
   std::size_t findNextAt(std::size_t level, std::size_t from) const;
+  /// Sets the summary bits above word `index` of level 0, which stopped
+  /// being zero.
+  void insertAbove(std::size_t index) {
+    std::uint64_t* const words = words_.data();
+    for (std::size_t level = 1; level < levels_; ++level) {
+      std::uint64_t& word = words[levelStart_[level] + (index >> 6)];
+      const bool wasEmpty = word == 0;
+      word |= std::uint64_t{1} << (index & 63);
+      if (!wasEmpty) return;
+      index >>= 6;
+    }
+  }
   /// Clears the summary bits above word `index` of level 0, which became
   /// zero.
   void eraseAbove(std::size_t index) {
