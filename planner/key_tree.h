@@ -16,6 +16,7 @@
 // cheapest.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,13 @@ class KeyTree {
   void reset(const std::vector<std::int32_t>& prices);
   void setOwned(std::size_t position, std::int32_t price) { setLeaf(position, {price, kNone}); }
   void setUnowned(std::size_t position, std::int32_t price) { setLeaf(position, {0, price}); }
+  /// As setUnowned, for a caller that changes a higher position before the
+  /// next search: a sale that pays for a purchase. The chain is then marked
+  /// stale once, by the purchase, and the refresh from its block covers the
+  /// sale's too.
+  void setUnownedBelowNextChange(std::size_t position, std::int32_t price) {
+    updateBlock(position, {0, price});
+  }
   /// The highest unowned position whose key is at most `bound`.
   Found highestAtMost(std::int64_t bound);
 
@@ -77,16 +85,40 @@ class KeyTree {
   static std::size_t blockOf(std::size_t position) {
     return static_cast<std::size_t>(std::bit_width(position));
   }
-  static std::size_t base(std::size_t block) { return (std::size_t{1} << block) & ~std::size_t{1}; }
-  static std::size_t blockSize(std::size_t block) {
-    return block == 0 ? 1 : std::size_t{1} << (block - 1);
-  }
+  // From a table: a shift by a variable count costs the compiler a move
+  // into a fixed register besides the shift, and these are on every path.
+  static constexpr std::size_t kBlocks = 64;
+  static constexpr std::array<std::size_t, kBlocks> kBase = [] {
+    std::array<std::size_t, kBlocks> table{};
+    for (std::size_t block = 0; block < kBlocks; ++block) {
+      table[block] = (std::size_t{1} << block) & ~std::size_t{1};
+    }
+    return table;
+  }();
+  static std::size_t base(std::size_t block) { return kBase[block]; }
+  static constexpr std::array<std::size_t, kBlocks> kBlockSize = [] {
+    std::array<std::size_t, kBlocks> table{};
+    for (std::size_t block = 0; block < kBlocks; ++block) {
+      table[block] = block == 0 ? 1 : std::size_t{1} << (block - 1);
+    }
+    return table;
+  }();
+  static std::size_t blockSize(std::size_t block) { return kBlockSize[block]; }
 
   /// Blocks the search for the highest qualifying block tests one by one
   /// before it takes doubling steps.
   static constexpr std::size_t kStepped = 4;
 
-  void setLeaf(std::size_t position, Node value);
+  /// The highest block whose suffix holds a key within the bound, given as
+  /// `target`: the bound plus all owned prices. Suffix 0 must qualify.
+  std::size_t highestQualifyingBlock(std::int64_t target) const;
+  void setLeaf(std::size_t position, Node value) {
+    updateBlock(position, value);
+    const std::size_t block = blockOf(position);
+    stale_ = stale_ > block + 1 ? stale_ : block + 1;
+  }
+  /// Sets a leaf and brings its block up to date, but not the chain.
+  void updateBlock(std::size_t position, Node value);
   /// Brings the suffixes below stale_ up to date.
   void refreshChain();
 
@@ -101,12 +133,14 @@ class KeyTree {
   std::vector<Node> nodes_;
 };
 
-inline void KeyTree::setLeaf(std::size_t position, Node value) {
+inline void KeyTree::updateBlock(std::size_t position, Node value) {
   const std::size_t block = blockOf(position);
   const std::size_t start = base(block);
   // The new value of each node on the way up is carried in registers; only
   // the siblings are read, and no read waits for a write just made.
-  std::size_t node = (std::size_t{1} << block) + position - start;
+  // The leaf is node 2^block + position, counted from the start 2^block,
+  // but for position 0, which is node 1 of block 0.
+  std::size_t node = position + (position == 0 ? 1 : 0);
   Node* const nodes = nodes_.data() + start;
   nodes[node] = value;
   for (; node > 1; node >>= 1) {
@@ -115,7 +149,6 @@ inline void KeyTree::setLeaf(std::size_t position, Node value) {
     value = combine(upperHalf ? sibling : value, upperHalf ? value : sibling);
     nodes[node >> 1] = value;
   }
-  stale_ = stale_ > block + 1 ? stale_ : block + 1;
 }
 
 inline void KeyTree::refreshChain() {
@@ -133,31 +166,24 @@ inline void KeyTree::refreshChain() {
   stale_ = 0;
 }
 
-inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
-  if (stale_ != 0) refreshChain();
+inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
+  // With the owned prices below a suffix added back, the least keys of the
+  // suffixes grow with the block (each suffix is part of the one before), so
+  // the blocks whose suffix qualifies are 0 to some k: found step by step
+  // over the first few blocks, which a plan reaches most, then by doubling
+  // steps and halving back, in O(log k) tests in all. The owned prices below
+  // suffix j are all owned prices less the suffix's.
   const Node* const nodes = nodes_.data();
-  if (nodes[0].minimumKey > bound) return {npos, 0};
-  // Up the chain first, to the highest block whose suffix holds a key within
-  // the bound. With the owned prices below a suffix added back, the least
-  // keys of the suffixes grow with the block (each suffix is part of the one
-  // before), so the blocks whose suffix qualifies are 0 to some k: found
-  // step by step over the first few blocks, which a plan reaches most, then
-  // by doubling steps and halving back, in O(log k) tests in all. The owned
-  // prices below suffix j are all owned prices less the suffix's.
-  const std::int64_t target = bound + nodes[0].ownedTotal;
   auto qualifies = [nodes, target](std::size_t block) {
     const Node& suffix = nodes[base(block)];
     return suffix.minimumKey + suffix.ownedTotal <= target;
   };
   std::size_t block = 0;
-  std::size_t beyond = blocks_;
-  while (block < kStepped && block + 1 < beyond) {
-    if (!qualifies(block + 1)) {
-      beyond = block + 1;
-      break;
-    }
-    ++block;
+  const std::size_t steps = blocks_ - 1 < kStepped ? blocks_ - 1 : kStepped;
+  for (; block < steps; ++block) {
+    if (!qualifies(block + 1)) return block;
   }
+  std::size_t beyond = blocks_;
   for (std::size_t step = 1; block + step < beyond; step *= 2) {
     if (!qualifies(block + step)) {
       beyond = block + step;
@@ -173,6 +199,17 @@ inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
       beyond = middle;
     }
   }
+  return block;
+}
+
+inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
+  if (stale_ != 0) refreshChain();
+  const Node* const nodes = nodes_.data();
+  if (nodes[0].minimumKey > bound) return {npos, 0};
+  // Up the chain first, to the highest block whose suffix qualifies, then
+  // down that block's tree.
+  const std::int64_t target = bound + nodes[0].ownedTotal;
+  const std::size_t block = highestQualifyingBlock(target);
   const std::size_t start = base(block);
   // `relative` is the bound counted from the start of the current range: the
   // bound plus the owned prices below that start.
@@ -185,7 +222,8 @@ inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
     relative += upperHalf ? lowerOwned : 0;
     node = 2 * node + (upperHalf ? 1 : 0);
   }
-  const std::size_t position = (start + node) - (std::size_t{1} << block);
+  // Node 2^block + position, counted from the start (see setLeaf).
+  const std::size_t position = node - (block == 0 ? 1 : 0);
   return {position, nodes[start + node].minimumKey - (relative - bound)};
 }
 

@@ -123,13 +123,25 @@ char* putLineEnd(char* at) {
 
 /// Prints the month's block and clears the month's flags for the next month,
 /// since the block walks them anyway.
-void writeMonthReport(PlannerState& state, ReportCursor& cursor, std::size_t soldLength,
-                      std::size_t boughtLength) {
-  const PriceText* const texts = state.priceTexts.data();
-  MonthFlag* const sold = state.soldThisMonth.data();
-  MonthFlag* const bought = state.boughtThisMonth.data();
-  const std::size_t* const soldOrder = state.soldOrder.data();
-  const std::size_t* const boughtOrder = state.boughtOrder.data();
+/// The arrays a month report reads, taken from the state once for a run of
+/// months: the report's byte stores may change any figure as far as the
+/// compiler knows, so reading them from the state would mean reading them
+/// again every month.
+struct MonthLists {
+  const PriceText* texts;
+  MonthFlag* sold;
+  MonthFlag* bought;
+  const std::size_t* soldOrder;
+  const std::size_t* boughtOrder;
+};
+
+void writeMonthReport(PlannerState& state, const MonthLists& lists, ReportCursor& cursor,
+                      std::size_t soldLength, std::size_t boughtLength) {
+  const PriceText* const texts = lists.texts;
+  MonthFlag* const sold = lists.sold;
+  MonthFlag* const bought = lists.bought;
+  const std::size_t* const soldOrder = lists.soldOrder;
+  const std::size_t* const boughtOrder = lists.boughtOrder;
   // A block of short lists gets its room at once; long lists get it price
   // by price.
   const bool roomy = (soldLength + boughtLength) * kPriceRoom + kBlockRoom <= cursor.chunk();
@@ -177,7 +189,7 @@ void MonthLine::set(std::int64_t month) {
   length += 2;
 }
 
-void MonthLine::increment() {
+void MonthLine::carry() {
   std::size_t at = length - 2;
   while (at > kPrefix && text[at - 1] == '9') text[--at] = '0';
   if (at > kPrefix) {
@@ -247,6 +259,7 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
   MonthFlag* const bought = state.boughtThisMonth.data();
   std::size_t* const soldOrder = state.soldOrder.data();
   std::size_t* const boughtOrder = state.boughtOrder.data();
+  const MonthLists lists{state.priceTexts.data(), sold, bought, soldOrder, boughtOrder};
   OwnedSet& owned = state.owned;
   KeyTree& keys = state.keys;
   std::size_t ownedCount = state.ownedCount;
@@ -254,8 +267,7 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
   while (months < limit && ownedCount < n) {
     // The flags of the month before were cleared by its report.
     std::int64_t cash = state.income;
-    std::int64_t buyingPower = cash;
-    std::size_t soldCount = 0;
+    std::size_t boughtBack = 0;
     std::size_t soldLength = 0;
     std::size_t boughtLength = 0;
 
@@ -270,7 +282,6 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
       if (found.position == KeyTree::npos) break;
       const std::size_t position = found.position;
       const std::int32_t price = prices[position];
-      buyingPower = cash + (price - found.key);
       // The buying power covers the price, so while the cash does not, an
       // owned item below is left to sell. The sell walk goes up from
       // position 0 and sells every owned item it meets, so the next item it
@@ -279,25 +290,22 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
       // between. For the same reason the month's sales come in ascending
       // position order.
       while (price > cash) {
-        const std::size_t lowest = owned.lowest();
+        const std::size_t lowest = owned.takeLowest();
         const std::int32_t lowestPrice = prices[lowest];
-        owned.erase(lowest);
         --ownedCount;
         sold[lowest].set = true;
-        ++soldCount;
         soldOrder[soldLength++] = lowest;
         cash += lowestPrice;
-        keys.setUnowned(lowest, lowestPrice);
+        keys.setUnownedBelowNextChange(lowest, lowestPrice);
       }
       cash -= price;
-      buyingPower -= price;
       owned.insert(position);
       ++ownedCount;
       keys.setOwned(position, price);
       if (sold[position].set) {
         // Sold earlier this month to pay for a higher item, now bought back.
         sold[position].set = false;
-        --soldCount;
+        ++boughtBack;
       } else {
         bought[position].set = true;
         boughtOrder[boughtLength++] = position;
@@ -305,10 +313,12 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     }
 
     state.cash = cash;
-    state.buyingPower = buyingPower;
+    // The scan ends at position 0, where the buying power counts no owned
+    // item below: it is the cash.
+    state.buyingPower = cash;
     state.ownedCount = ownedCount;
-    state.soldCount = soldCount;
-    writeMonthReport(state, cursor, soldLength, boughtLength);
+    state.soldCount = soldLength - boughtBack;
+    writeMonthReport(state, lists, cursor, soldLength, boughtLength);
     ++state.month;
     state.monthLine.increment();
     ++months;

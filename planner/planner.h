@@ -32,7 +32,19 @@ struct MonthLine {
   std::size_t length = 0;
 
   void set(std::int64_t month);
-  void increment();
+  void increment() {
+    // Nine months in ten change the last digit alone.
+    char& last = text[length - 3];
+    if (last != '9') [[likely]] {
+      ++last;
+      return;
+    }
+    carry();
+  }
+
+ private:
+  /// increment() for a number that ends in 9.
+  void carry();
 };
 
 /// A flag of the current month. Not a byte type, whose stores the compiler
