@@ -30,45 +30,37 @@ peakOf() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# Prints "<garments seconds> <cat seconds>": the medians of `runs` runs, taken
+# in turns, of `garments --all` on INPUT and of `cat` on the same bytes, each
+# into a pipe to `cat > /dev/null`. The bytes are left in INPUT.out.
+timeAgainstCat() {
+  local input=$1 start end
+  "$garments" --all < "$input" > "$input.out"
+  : > "$input.times-garments"
+  : > "$input.times-cat"
+  for ((i = 0; i < runs; ++i)); do
+    start=$EPOCHREALTIME
+    "$garments" --all < "$input" | cat > /dev/null
+    end=$EPOCHREALTIME
+    echo "$end - $start" | bc -l >> "$input.times-garments"
+    start=$EPOCHREALTIME
+    cat "$input.out" | cat > /dev/null
+    end=$EPOCHREALTIME
+    echo "$end - $start" | bc -l >> "$input.times-cat"
+  done
+  echo "$(median < "$input.times-garments") $(median < "$input.times-cat")"
+}
+
 echo "a b c d e f g h i j" > "$work/in10"
 echo "a b c d e f g h i j k" > "$work/in11"
-"$garments" --all < "$work/in10" > "$work/out10"
-bytes10=$(stat -c %s "$work/out10")
-
-: > "$work/times-garments"
-: > "$work/times-cat"
-for ((i = 0; i < runs; ++i)); do
-  start=$EPOCHREALTIME
-  "$garments" --all < "$work/in10" | cat > /dev/null
-  end=$EPOCHREALTIME
-  echo "$end - $start" | bc -l >> "$work/times-garments"
-  start=$EPOCHREALTIME
-  cat "$work/out10" | cat > /dev/null
-  end=$EPOCHREALTIME
-  echo "$end - $start" | bc -l >> "$work/times-cat"
-done
-garmentsTime=$(median < "$work/times-garments")
-catTime=$(median < "$work/times-cat")
+read -r garmentsTime catTime < <(timeAgainstCat "$work/in10")
+bytes10=$(stat -c %s "$work/in10.out")
 ratio=$(echo "$garmentsTime / $catTime" | bc -l)
 
 # For comparison: names of different lengths take the general path.
 echo "a bb c dd e ff g hh i jj" > "$work/mixed10"
-"$garments" --all < "$work/mixed10" > "$work/mixed-out10"
-bytesMixed=$(stat -c %s "$work/mixed-out10")
-: > "$work/times-mixed"
-: > "$work/times-mixed-cat"
-for ((i = 0; i < runs; ++i)); do
-  start=$EPOCHREALTIME
-  "$garments" --all < "$work/mixed10" | cat > /dev/null
-  end=$EPOCHREALTIME
-  echo "$end - $start" | bc -l >> "$work/times-mixed"
-  start=$EPOCHREALTIME
-  cat "$work/mixed-out10" | cat > /dev/null
-  end=$EPOCHREALTIME
-  echo "$end - $start" | bc -l >> "$work/times-mixed-cat"
-done
-mixedTime=$(median < "$work/times-mixed")
-mixedCatTime=$(median < "$work/times-mixed-cat")
+read -r mixedTime mixedCatTime < <(timeAgainstCat "$work/mixed10")
+bytesMixed=$(stat -c %s "$work/mixed10.out")
 
 read -r _ peak10 < <(peakOf "$garments" --all < "$work/in10")
 read -r seconds11 peak11 < <(peakOf "$garments" --all < "$work/in11")
