@@ -25,6 +25,17 @@ KeyTree::Found plainSearch(const std::vector<std::int32_t>& prices, const std::v
   return {KeyTree::npos, 0};
 }
 
+/// The tree's search for `bound` finds what the plain search finds.
+void expectPlainSearchResult(KeyTree& tree, const std::vector<std::int32_t>& prices,
+                             const std::vector<bool>& owned, std::int64_t bound) {
+  KeyTree::Found got = tree.highestAtMost(bound);
+  KeyTree::Found want = plainSearch(prices, owned, bound);
+  ASSERT_EQ(got.position, want.position) << "bound " << bound;
+  if (want.position != KeyTree::npos) {
+    ASSERT_EQ(got.key, want.key);
+  }
+}
+
 TEST(KeyTreeTest, FindsWhatAPlainSearchFinds) {
   std::mt19937_64 random(11);
   for (std::size_t size : {1u, 2u, 3u, 5u, 8u, 9u, 16u, 17u, 33u, 200u, 1500u}) {
@@ -42,12 +53,8 @@ TEST(KeyTreeTest, FindsWhatAPlainSearchFinds) {
         tree.setUnowned(position, prices[position]);
       }
       std::int64_t bound = static_cast<std::int64_t>(random() % 4001) - 2000;
-      KeyTree::Found got = tree.highestAtMost(bound);
-      KeyTree::Found want = plainSearch(prices, owned, bound);
-      ASSERT_EQ(got.position, want.position) << "size " << size << " step " << step;
-      if (want.position != KeyTree::npos) {
-        ASSERT_EQ(got.key, want.key);
-      }
+      ASSERT_NO_FATAL_FAILURE(expectPlainSearchResult(tree, prices, owned, bound))
+          << "size " << size << " step " << step;
     }
   }
 }
@@ -84,12 +91,8 @@ TEST(KeyTreeTest, SalesBelowAChangeAreCoveredByItsRefresh) {
         }
       }
       std::int64_t bound = static_cast<std::int64_t>(random() % 4001) - 2000;
-      KeyTree::Found got = tree.highestAtMost(bound);
-      KeyTree::Found want = plainSearch(prices, owned, bound);
-      ASSERT_EQ(got.position, want.position) << "size " << size << " step " << step;
-      if (want.position != KeyTree::npos) {
-        ASSERT_EQ(got.key, want.key);
-      }
+      ASSERT_NO_FATAL_FAILURE(expectPlainSearchResult(tree, prices, owned, bound))
+          << "size " << size << " step " << step;
     }
   }
 }
