@@ -18,8 +18,14 @@ struct WriteError {
 
 class OutputWriter {
  public:
+  /// The default capacity: a pipe's default capacity on Linux. A write
+  /// that fits into an empty pipe returns at once, and the reader drains it
+  /// while the program prepares the next one; a larger write waits for the
+  /// reader, and the program and the reader take turns.
+  static constexpr std::size_t kDefaultCapacity = 64 * 1024;
+
   /// Writes to `fd`, holding up to `capacity` bytes before a system call.
-  explicit OutputWriter(int fd, std::size_t capacity = 256 * 1024);
+  explicit OutputWriter(int fd, std::size_t capacity = kDefaultCapacity);
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
   /// Flushes what is left; a write error here is swallowed, so call flush()

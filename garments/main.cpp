@@ -9,7 +9,7 @@
 #include "garments.h"
 
 int main(int argc, char** argv) {
-  console::OutputWriter out(STDOUT_FILENO, std::size_t{1} << 16);
+  console::OutputWriter out(STDOUT_FILENO);
   console::LineReader in(STDIN_FILENO, &out);
   std::optional<std::string_view> firstArgument;
   if (argc > 1) firstArgument = argv[1];
