@@ -121,27 +121,39 @@ char* putLineEnd(char* at) {
   return at + 2;
 }
 
-/// Prints the month's block and clears the month's flags for the next month,
-/// since the block walks them anyway.
 /// The arrays a month report reads, taken from the state once for a run of
 /// months: the report's byte stores may change any figure as far as the
 /// compiler knows, so reading them from the state would mean reading them
 /// again every month.
 struct MonthLists {
   const PriceText* texts;
-  MonthFlag* sold;
-  MonthFlag* bought;
-  const std::size_t* soldOrder;
-  const std::size_t* boughtOrder;
+  const std::size_t* sold;
+  const std::size_t* bought;
+  const std::size_t* boughtBack;
 };
 
+/// The month's sales less the items bought back, in ascending order: both
+/// lists are sorted, the sales upward and the items bought back downward.
+char* putSalesKept(char* at, const MonthLists& lists, ReportCursor& cursor, bool roomy,
+                   std::size_t soldLength, std::size_t boughtBackLength) {
+  std::size_t back = boughtBackLength;
+  for (std::size_t i = 0; i < soldLength; ++i) {
+    const std::size_t position = lists.sold[i];
+    if (back > 0 && lists.boughtBack[back - 1] == position) {
+      --back;
+      continue;
+    }
+    if (!roomy) at = cursor.room(at, kPriceRoom);
+    at = putPrice(at, lists.texts[position]);
+  }
+  return at;
+}
+
+/// Prints the month's block.
 void writeMonthReport(PlannerState& state, const MonthLists& lists, ReportCursor& cursor,
-                      std::size_t soldLength, std::size_t boughtLength) {
+                      std::size_t soldLength, std::size_t boughtLength,
+                      std::size_t boughtBackLength) {
   const PriceText* const texts = lists.texts;
-  MonthFlag* const sold = lists.sold;
-  MonthFlag* const bought = lists.bought;
-  const std::size_t* const soldOrder = lists.soldOrder;
-  const std::size_t* const boughtOrder = lists.boughtOrder;
   // A block of short lists gets its room at once; long lists get it price
   // by price.
   const bool roomy = (soldLength + boughtLength) * kPriceRoom + kBlockRoom <= cursor.chunk();
@@ -151,24 +163,21 @@ void writeMonthReport(PlannerState& state, const MonthLists& lists, ReportCursor
   at += state.monthLine.length;
   if (state.soldCount > 0) {
     at = putHead(at, "  sell: ", 7);
-    for (std::size_t i = 0; i < soldLength; ++i) {
-      const std::size_t position = soldOrder[i];
-      // Items bought back later in the month are left out; their flag is
-      // already clear.
-      if (!sold[position].set) continue;
-      sold[position].set = false;
-      if (!roomy) at = cursor.room(at, kPriceRoom);
-      at = putPrice(at, texts[position]);
+    if (boughtBackLength == 0) [[likely]] {
+      for (std::size_t i = 0; i < soldLength; ++i) {
+        if (!roomy) at = cursor.room(at, kPriceRoom);
+        at = putPrice(at, texts[lists.sold[i]]);
+      }
+    } else {
+      at = putSalesKept(at, lists, cursor, roomy, soldLength, boughtBackLength);
     }
     if (!roomy) at = cursor.room(at, kBlockRoom);
     at = putLineEnd(at);
   }
   at = putHead(at, "  buy:  ", 6);
   for (std::size_t i = boughtLength; i-- > 0;) {
-    const std::size_t position = boughtOrder[i];
-    bought[position].set = false;
     if (!roomy) at = cursor.room(at, kPriceRoom);
-    at = putPrice(at, texts[position]);
+    at = putPrice(at, texts[lists.bought[i]]);
   }
   if (!roomy) at = cursor.room(at, kBlockRoom);
   if (state.cash != 0) {
@@ -178,6 +187,16 @@ void writeMonthReport(PlannerState& state, const MonthLists& lists, ReportCursor
   }
   at = putLineEnd(at);
   cursor.moveTo(at);
+}
+
+/// Whether `position`, bought now, was sold earlier in the month: the
+/// month's sales so far, in ascending order, hold it.
+bool soldEarlier(const std::size_t* sold, std::size_t soldLength, std::size_t position) {
+  if (soldLength == 0 || position > sold[soldLength - 1]) [[likely]]
+    return false;
+  const std::size_t* const end = sold + soldLength;
+  const std::size_t* const found = std::lower_bound(sold, end, position);
+  return found != end && *found == position;
 }
 
 }  // namespace
@@ -231,8 +250,6 @@ void startPlan(PlannerState& state) {
   std::size_t n = state.prices.size();
   state.owned.reset(n);
   state.ownedCount = 0;
-  state.boughtThisMonth.assign(n, MonthFlag{});
-  state.soldThisMonth.assign(n, MonthFlag{});
   state.soldCount = 0;
   state.month = 1;
   state.monthLine.set(state.month);
@@ -245,8 +262,9 @@ void startPlan(PlannerState& state) {
   }
   state.keys.reset(state.prices);
   // A month sells and buys each item at most once.
-  state.soldOrder.assign(n, 0);
-  state.boughtOrder.assign(n, 0);
+  state.soldThisMonth.assign(n, 0);
+  state.boughtThisMonth.assign(n, 0);
+  state.boughtBackThisMonth.assign(n, 0);
 }
 
 std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::uint64_t limit) {
@@ -255,21 +273,19 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
   // month, for the report.
   const std::size_t n = state.prices.size();
   const std::int32_t* const prices = state.prices.data();
-  MonthFlag* const sold = state.soldThisMonth.data();
-  MonthFlag* const bought = state.boughtThisMonth.data();
-  std::size_t* const soldOrder = state.soldOrder.data();
-  std::size_t* const boughtOrder = state.boughtOrder.data();
-  const MonthLists lists{state.priceTexts.data(), sold, bought, soldOrder, boughtOrder};
+  std::size_t* const sold = state.soldThisMonth.data();
+  std::size_t* const bought = state.boughtThisMonth.data();
+  std::size_t* const boughtBack = state.boughtBackThisMonth.data();
+  const MonthLists lists{state.priceTexts.data(), sold, bought, boughtBack};
   OwnedSet& owned = state.owned;
   KeyTree& keys = state.keys;
   std::size_t ownedCount = state.ownedCount;
   std::uint64_t months = 0;
   while (months < limit && ownedCount < n) {
-    // The flags of the month before were cleared by its report.
     std::int64_t cash = state.income;
-    std::size_t boughtBack = 0;
     std::size_t soldLength = 0;
     std::size_t boughtLength = 0;
+    std::size_t boughtBackLength = 0;
 
     // The scan from the top down stops only at the items it buys: between two
     // purchases nothing changes, so each next purchase is the highest unowned
@@ -293,8 +309,7 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
         const std::size_t lowest = owned.takeLowest();
         const std::int32_t lowestPrice = prices[lowest];
         --ownedCount;
-        sold[lowest].set = true;
-        soldOrder[soldLength++] = lowest;
+        sold[soldLength++] = lowest;
         cash += lowestPrice;
         keys.setUnownedBelowNextChange(lowest, lowestPrice);
       }
@@ -302,13 +317,12 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
       owned.insert(position);
       ++ownedCount;
       keys.setOwned(position, price);
-      if (sold[position].set) {
-        // Sold earlier this month to pay for a higher item, now bought back.
-        sold[position].set = false;
-        ++boughtBack;
+      if (soldEarlier(sold, soldLength, position)) [[unlikely]] {
+        // Sold earlier this month to pay for a higher item, now bought back:
+        // in neither list of the report. Purchases come in descending order.
+        boughtBack[boughtBackLength++] = position;
       } else {
-        bought[position].set = true;
-        boughtOrder[boughtLength++] = position;
+        bought[boughtLength++] = position;
       }
     }
 
@@ -317,8 +331,8 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     // item below: it is the cash.
     state.buyingPower = cash;
     state.ownedCount = ownedCount;
-    state.soldCount = soldLength - boughtBack;
-    writeMonthReport(state, lists, cursor, soldLength, boughtLength);
+    state.soldCount = soldLength - boughtBackLength;
+    writeMonthReport(state, lists, cursor, soldLength, boughtLength, boughtBackLength);
     ++state.month;
     state.monthLine.increment();
     ++months;

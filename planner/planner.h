@@ -47,12 +47,6 @@ struct MonthLine {
   void carry();
 };
 
-/// A flag of the current month. Not a byte type, whose stores the compiler
-/// must assume to change any other figure.
-struct MonthFlag {
-  bool set = false;
-};
-
 /// Everything one run works on. Input figures are 32-bit as read; totals,
 /// cash and the month number are 64-bit so that no sum can wrap.
 struct PlannerState {
@@ -68,9 +62,15 @@ struct PlannerState {
   /// The items owned; all that carries over between months besides the counts.
   OwnedSet owned;
   std::size_t ownedCount = 0;
-  /// Per position: bought, or sold and not bought back, in the current month.
-  std::vector<MonthFlag> boughtThisMonth;
-  std::vector<MonthFlag> soldThisMonth;
+  /// The current month's sales in ascending and purchases in descending
+  /// position order, which is the order in which the month makes them, and
+  /// the items sold and then bought back, also in descending order. n entries
+  /// each, as a month sells and buys each item at most once; the month uses
+  /// a prefix of each.
+  std::vector<std::size_t> soldThisMonth;
+  std::vector<std::size_t> boughtThisMonth;
+  std::vector<std::size_t> boughtBackThisMonth;
+  /// The month's sales less the items bought back.
   std::size_t soldCount = 0;
   /// The money in hand during the current month.
   std::int64_t cash = 0;
@@ -81,12 +81,6 @@ struct PlannerState {
 
   /// The key of every unowned item, to find the next purchase (key_tree.h).
   KeyTree keys;
-  /// The month's sales in ascending and purchases in descending position
-  /// order, which is the order in which the month makes them; n entries
-  /// each, of which the month uses a prefix.
-  std::vector<std::size_t> soldOrder;
-  std::vector<std::size_t> boughtOrder;
-
   /// Every price in decimal, formatted once: a plan prints the same few
   /// prices millions of times.
   std::vector<PriceText> priceTexts;
