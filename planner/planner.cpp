@@ -101,9 +101,9 @@ class ReportCursor {
 
 /// The room of the parts of a month block other than the prices: the month
 /// line (32 bytes copied), the two heads (8 bytes stored each), the leftover
-/// with its line end; and of one price with its blank.
+/// with its line end; and of one price (16 bytes copied).
 constexpr std::size_t kBlockRoom = 96;
-constexpr std::size_t kPriceRoom = sizeof(PriceText) + 1;
+constexpr std::size_t kPriceRoom = sizeof(PriceText);
 
 char* putHead(char* at, const char (&head)[9], std::size_t length) {
   std::memcpy(at, head, 8);
@@ -111,9 +111,8 @@ char* putHead(char* at, const char (&head)[9], std::size_t length) {
 }
 
 char* putPrice(char* at, const PriceText& price) {
-  at[0] = ' ';
-  std::memcpy(at + 1, price.digits, sizeof price.digits);
-  return at + 1 + price.length;
+  std::memcpy(at, &price, sizeof price);
+  return at + price.length;
 }
 
 char* putLineEnd(char* at) {
@@ -121,82 +120,88 @@ char* putLineEnd(char* at) {
   return at + 2;
 }
 
-/// The arrays a month report reads, taken from the state once for a run of
-/// months: the report's byte stores may change any figure as far as the
-/// compiler knows, so reading them from the state would mean reading them
-/// again every month.
-struct MonthLists {
-  const PriceText* texts;
-  const std::size_t* sold;
-  const std::size_t* bought;
-  const std::size_t* boughtBack;
+/// One month's decisions, as the month loop collects them for the report.
+struct MonthEvents {
+  /// The sales, in ascending position order.
+  const std::size_t* soldBegin;
+  const std::size_t* soldEnd;
+  /// The purchases, in descending position order.
+  const std::size_t* boughtBegin;
+  const std::size_t* boughtEnd;
+  /// The items sold and then bought back, in descending order.
+  const std::size_t* boughtBackBegin;
+  const std::size_t* boughtBackEnd;
+  std::int64_t cash;
 };
 
-/// The month's sales less the items bought back, in ascending order: both
-/// lists are sorted, the sales upward and the items bought back downward.
-char* putSalesKept(char* at, const MonthLists& lists, ReportCursor& cursor, bool roomy,
-                   std::size_t soldLength, std::size_t boughtBackLength) {
-  std::size_t back = boughtBackLength;
-  for (std::size_t i = 0; i < soldLength; ++i) {
-    const std::size_t position = lists.sold[i];
-    if (back > 0 && lists.boughtBack[back - 1] == position) {
-      --back;
-      continue;
+/// Puts the month's block from `at` on. `room` is called before every price
+/// and line end; a block that is known to fit passes one that does nothing.
+/// Always inlined: as a call, it would cost a fifth of a month's planning
+/// in saving and restoring registers.
+template <typename Room>
+[[gnu::always_inline]] inline char* putMonthBlock(char* at, const MonthLine& monthLine,
+                                                  const PriceText* texts, const MonthEvents& events,
+                                                  Room room) {
+  std::memcpy(at, monthLine.text, sizeof monthLine.text);
+  at += monthLine.length;
+  if (events.soldEnd - events.soldBegin > events.boughtBackEnd - events.boughtBackBegin) {
+    at = putHead(at, "  sell: ", 7);
+    // The sales less the items bought back: both lists are sorted, the
+    // sales upward and the items bought back downward.
+    const std::size_t* back = events.boughtBackEnd;
+    for (const std::size_t* sale = events.soldBegin; sale != events.soldEnd; ++sale) {
+      if (back != events.boughtBackBegin && back[-1] == *sale) [[unlikely]] {
+        --back;
+        continue;
+      }
+      at = putPrice(room(at, kPriceRoom), texts[*sale]);
     }
-    if (!roomy) at = cursor.room(at, kPriceRoom);
-    at = putPrice(at, lists.texts[position]);
+    at = putLineEnd(room(at, kBlockRoom));
   }
-  return at;
+  at = putHead(at, "  buy:  ", 6);
+  for (const std::size_t* purchase = events.boughtEnd; purchase != events.boughtBegin;) {
+    at = putPrice(room(at, kPriceRoom), texts[*--purchase]);
+  }
+  at = room(at, kBlockRoom);
+  if (events.cash != 0) {
+    at = putHead(at, "  (     ", 3);
+    at += console::formatInt(events.cash, at);
+    *at++ = ')';
+  }
+  return putLineEnd(at);
+}
+
+/// Prints a month's block with prices beyond what one chunk of room holds,
+/// getting the room price by price.
+void writeLongMonthReport(const MonthLine& monthLine, const PriceText* texts,
+                          const MonthEvents& events, ReportCursor& cursor) {
+  char* const at = cursor.room(cursor.at(), kBlockRoom);
+  cursor.moveTo(putMonthBlock(at, monthLine, texts, events,
+                              [&cursor](char* to, std::size_t n) { return cursor.room(to, n); }));
 }
 
 /// Prints the month's block.
-void writeMonthReport(PlannerState& state, const MonthLists& lists, ReportCursor& cursor,
-                      std::size_t soldLength, std::size_t boughtLength,
-                      std::size_t boughtBackLength) {
-  const PriceText* const texts = lists.texts;
-  // A block of short lists gets its room at once; long lists get it price
-  // by price.
-  const bool roomy = (soldLength + boughtLength) * kPriceRoom + kBlockRoom <= cursor.chunk();
-  char* at = cursor.room(
-      cursor.at(), roomy ? (soldLength + boughtLength) * kPriceRoom + kBlockRoom : kBlockRoom);
-  std::memcpy(at, state.monthLine.text, sizeof state.monthLine.text);
-  at += state.monthLine.length;
-  if (state.soldCount > 0) {
-    at = putHead(at, "  sell: ", 7);
-    if (boughtBackLength == 0) [[likely]] {
-      for (std::size_t i = 0; i < soldLength; ++i) {
-        if (!roomy) at = cursor.room(at, kPriceRoom);
-        at = putPrice(at, texts[lists.sold[i]]);
-      }
-    } else {
-      at = putSalesKept(at, lists, cursor, roomy, soldLength, boughtBackLength);
-    }
-    if (!roomy) at = cursor.room(at, kBlockRoom);
-    at = putLineEnd(at);
+inline void writeMonthReport(const MonthLine& monthLine, const PriceText* texts,
+                             const MonthEvents& events, ReportCursor& cursor) {
+  const auto prices = static_cast<std::size_t>((events.soldEnd - events.soldBegin) +
+                                               (events.boughtEnd - events.boughtBegin));
+  // A block of short lists gets its room at once.
+  if (prices > (cursor.chunk() - kBlockRoom) / kPriceRoom) [[unlikely]] {
+    writeLongMonthReport(monthLine, texts, events, cursor);
+    return;
   }
-  at = putHead(at, "  buy:  ", 6);
-  for (std::size_t i = boughtLength; i-- > 0;) {
-    if (!roomy) at = cursor.room(at, kPriceRoom);
-    at = putPrice(at, texts[lists.bought[i]]);
-  }
-  if (!roomy) at = cursor.room(at, kBlockRoom);
-  if (state.cash != 0) {
-    at = putHead(at, "  (     ", 3);
-    at += console::formatInt(state.cash, at);
-    *at++ = ')';
-  }
-  at = putLineEnd(at);
-  cursor.moveTo(at);
+  char* const at = cursor.room(cursor.at(), prices * kPriceRoom + kBlockRoom);
+  cursor.moveTo(
+      putMonthBlock(at, monthLine, texts, events, [](char* to, std::size_t) { return to; }));
 }
 
 /// Whether `position`, bought now, was sold earlier in the month: the
 /// month's sales so far, in ascending order, hold it.
-bool soldEarlier(const std::size_t* sold, std::size_t soldLength, std::size_t position) {
-  if (soldLength == 0 || position > sold[soldLength - 1]) [[likely]]
+bool soldEarlier(const std::size_t* soldBegin, const std::size_t* soldEnd, std::size_t position) {
+  if (soldBegin == soldEnd || position > soldEnd[-1]) [[likely]]
     return false;
-  const std::size_t* const end = sold + soldLength;
-  const std::size_t* const found = std::lower_bound(sold, end, position);
-  return found != end && *found == position;
+  const std::size_t* const found = std::lower_bound(soldBegin, soldEnd, position);
+  return found != soldEnd && *found == position;
 }
 
 }  // namespace
@@ -257,8 +262,10 @@ void startPlan(PlannerState& state) {
   for (std::size_t position = 0; position < n; ++position) {
     PriceText& text = state.priceTexts[position];
     char digits[20];
-    text.length = static_cast<std::uint8_t>(console::formatInt(state.prices[position], digits));
-    std::memcpy(text.digits, digits, text.length);
+    const std::size_t length = console::formatInt(state.prices[position], digits);
+    text.text[0] = ' ';
+    std::memcpy(text.text + 1, digits, length);
+    text.length = static_cast<std::uint8_t>(1 + length);
   }
   state.keys.reset(state.prices);
   // A month sells and buys each item at most once.
@@ -273,19 +280,18 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
   // month, for the report.
   const std::size_t n = state.prices.size();
   const std::int32_t* const prices = state.prices.data();
-  std::size_t* const sold = state.soldThisMonth.data();
-  std::size_t* const bought = state.boughtThisMonth.data();
-  std::size_t* const boughtBack = state.boughtBackThisMonth.data();
-  const MonthLists lists{state.priceTexts.data(), sold, bought, boughtBack};
+  std::size_t* const soldBegin = state.soldThisMonth.data();
+  std::size_t* const boughtBegin = state.boughtThisMonth.data();
+  std::size_t* const boughtBackBegin = state.boughtBackThisMonth.data();
+  const PriceText* const texts = state.priceTexts.data();
   OwnedSet& owned = state.owned;
   KeyTree& keys = state.keys;
-  std::size_t ownedCount = state.ownedCount;
   std::uint64_t months = 0;
-  while (months < limit && ownedCount < n) {
+  while (months < limit && state.ownedCount < n) {
     std::int64_t cash = state.income;
-    std::size_t soldLength = 0;
-    std::size_t boughtLength = 0;
-    std::size_t boughtBackLength = 0;
+    std::size_t* soldEnd = soldBegin;
+    std::size_t* boughtEnd = boughtBegin;
+    std::size_t* boughtBackEnd = boughtBackBegin;
 
     // The scan from the top down stops only at the items it buys: between two
     // purchases nothing changes, so each next purchase is the highest unowned
@@ -308,31 +314,34 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
       while (price > cash) {
         const std::size_t lowest = owned.takeLowest();
         const std::int32_t lowestPrice = prices[lowest];
-        --ownedCount;
-        sold[soldLength++] = lowest;
+        *soldEnd++ = lowest;
         cash += lowestPrice;
         keys.setUnownedBelowNextChange(lowest, lowestPrice);
       }
       cash -= price;
       owned.insert(position);
-      ++ownedCount;
       keys.setOwned(position, price);
-      if (soldEarlier(sold, soldLength, position)) [[unlikely]] {
+      if (soldEarlier(soldBegin, soldEnd, position)) [[unlikely]] {
         // Sold earlier this month to pay for a higher item, now bought back:
         // in neither list of the report. Purchases come in descending order.
-        boughtBack[boughtBackLength++] = position;
+        *boughtBackEnd++ = position;
       } else {
-        bought[boughtLength++] = position;
+        *boughtEnd++ = position;
       }
     }
 
+    const auto soldLength = static_cast<std::size_t>(soldEnd - soldBegin);
+    const auto boughtBackLength = static_cast<std::size_t>(boughtBackEnd - boughtBackBegin);
+    state.ownedCount += static_cast<std::size_t>(boughtEnd - boughtBegin) + boughtBackLength;
+    state.ownedCount -= soldLength;
+    state.soldCount = soldLength - boughtBackLength;
     state.cash = cash;
     // The scan ends at position 0, where the buying power counts no owned
     // item below: it is the cash.
     state.buyingPower = cash;
-    state.ownedCount = ownedCount;
-    state.soldCount = soldLength - boughtBackLength;
-    writeMonthReport(state, lists, cursor, soldLength, boughtLength, boughtBackLength);
+    writeMonthReport(
+        state.monthLine, texts,
+        {soldBegin, soldEnd, boughtBegin, boughtEnd, boughtBackBegin, boughtBackEnd, cash}, cursor);
     ++state.month;
     state.monthLine.increment();
     ++months;

@@ -18,9 +18,11 @@ class OutputWriter;
 
 namespace planner {
 
-/// A price in decimal, at most 11 bytes ("-2147483648").
+/// A price as a report lists it: a blank and the price in decimal, at most
+/// 12 bytes (" -2147483648"). Copied as a whole 16 bytes, so that a price
+/// costs one load and one store; only the first `length` bytes count.
 struct PriceText {
-  char digits[11];
+  char text[15];
   std::uint8_t length;
 };
 
