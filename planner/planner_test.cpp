@@ -133,6 +133,28 @@ TEST(PlannerTest, FastPlanPrintsWhatTheLiteralScanPrints) {
   }
 }
 
+TEST(PlannerTest, MonthsOfThousandsOfPricesMatchTheLiteralScan) {
+  // Blocks longer than the output's room for one month: a month that buys
+  // 6,000 items, and one that sells 4,999 items to pay for one.
+  struct Case {
+    const char* name;
+    std::int32_t income;
+    std::vector<std::int32_t> prices;
+  };
+  std::vector<std::int32_t> onesThenTheirTotal(4999, 1);
+  onesThenTheirTotal.push_back(5000);
+  const Case cases[] = {
+      {"one month buys everything", 100000, std::vector<std::int32_t>(6000, 1)},
+      {"one month sells everything", 1, onesThenTheirTotal},
+  };
+  for (const Case& c : cases) {
+    bool finished = false;
+    std::string fast = fastPlan(c.income, c.prices, 20000, finished);
+    EXPECT_TRUE(finished) << c.name;
+    EXPECT_EQ(fast, literalPlan(c.income, c.prices, 20000)) << c.name;
+  }
+}
+
 TEST(PlannerTest, PowersOfTwoCountUpLikeABinaryCounter) {
   std::vector<std::int32_t> prices;
   for (int bit = 0; bit < 12; ++bit) prices.push_back(1 << bit);
