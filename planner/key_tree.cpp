@@ -6,10 +6,10 @@ void KeyTree::reset(const std::vector<std::int32_t>& prices) {
   const std::size_t n = prices.size();
   if (n > kMaxSize) throw std::bad_alloc();
   blocks_ = n == 0 ? 1 : blockOf(n - 1) + 1;
-  nodes_.assign(std::size_t{2} << (blocks_ - 1), Node{0, kNone});
+  // Block blocks_ - 1 ends before where block blocks_ would start.
+  nodes_.assign(base(blocks_), Node{0, kNone});
   for (std::size_t position = 0; position < n; ++position) {
-    const std::size_t block = blockOf(position);
-    nodes_[(std::size_t{1} << block) + position].minimumKey = prices[position];
+    nodes_[base(blockOf(position)) + (position == 0 ? 1 : position)].minimumKey = prices[position];
   }
   for (std::size_t block = blocks_; block-- > 0;) {
     const std::size_t start = base(block);

@@ -80,18 +80,25 @@ class KeyTree {
   // positions 2^(j-1) to 2^j - 1. The nodes of block j sit at base(j) + r for
   // r from 1 to twice its size less one, node r having the children 2r and
   // 2r + 1; its leaves are r = size + offset, which makes the leaf of any
-  // position p the node 2^bit_width(p) + p. Node base(j) itself (r = 0,
-  // unused by the block) holds suffix j.
+  // position p >= 1 the node r = p, and that of position 0 the node r = 1.
+  // Node base(j) itself (r = 0, unused by the block) holds suffix j.
+  //
+  // Block j starts near 2^j, shifted by j cache lines: at the powers of two
+  // alone, the suffix nodes and the roots of all blocks would fall into the
+  // same few sets of every cache level, and a search or a refresh, which
+  // visits them all, would find them evicted by each other.
   static std::size_t blockOf(std::size_t position) {
     return static_cast<std::size_t>(std::bit_width(position));
   }
   // From a table: a shift by a variable count costs the compiler a move
   // into a fixed register besides the shift, and these are on every path.
   static constexpr std::size_t kBlocks = 64;
+  /// Nodes in a cache line of 64 bytes.
+  static constexpr std::size_t kSkew = 4;
   static constexpr std::array<std::size_t, kBlocks> kBase = [] {
     std::array<std::size_t, kBlocks> table{};
     for (std::size_t block = 0; block < kBlocks; ++block) {
-      table[block] = (std::size_t{1} << block) & ~std::size_t{1};
+      table[block] = ((std::size_t{1} << block) & ~std::size_t{1}) + kSkew * block;
     }
     return table;
   }();
@@ -119,8 +126,8 @@ class KeyTree {
   }
   /// Sets a leaf and brings its block up to date, but not the chain.
   void updateBlock(std::size_t position, Node value);
-  /// Brings the suffixes below stale_ up to date.
-  void refreshChain();
+  /// Brings the suffixes below stale_ up to date; returns suffix 0.
+  Node refreshChain();
 
   /// Number of blocks; the last one may be padded with positions that hold
   /// no item.
@@ -138,8 +145,8 @@ inline void KeyTree::updateBlock(std::size_t position, Node value) {
   const std::size_t start = base(block);
   // The new value of each node on the way up is carried in registers; only
   // the siblings are read, and no read waits for a write just made.
-  // The leaf is node 2^block + position, counted from the start 2^block,
-  // but for position 0, which is node 1 of block 0.
+  // The leaf of a position is the node r = position of its block, but for
+  // position 0, which is node 1 of block 0.
   std::size_t node = position + (position == 0 ? 1 : 0);
   Node* const nodes = nodes_.data() + start;
   nodes[node] = value;
@@ -151,19 +158,19 @@ inline void KeyTree::updateBlock(std::size_t position, Node value) {
   }
 }
 
-inline void KeyTree::refreshChain() {
+inline KeyTree::Node KeyTree::refreshChain() {
   Node* const nodes = nodes_.data();
   std::size_t block = stale_ - 1;
-  std::size_t at = base(block);
-  Node value = block + 1 < blocks_ ? combine(nodes[at + 1], nodes[base(block + 1)]) : nodes[at + 1];
-  nodes[at] = value;
-  // base(j - 1) is base(j) / 2, but for block 0, whose base is 0.
-  while (at > 1) {
-    at = at > 2 ? at >> 1 : 0;
-    value = combine(nodes[at + 1], value);
-    nodes[at] = value;
+  Node value = block + 1 < blocks_ ? combine(nodes[base(block) + 1], nodes[base(block + 1)])
+                                   : nodes[base(block) + 1];
+  nodes[base(block)] = value;
+  while (block > 0) {
+    --block;
+    value = combine(nodes[base(block) + 1], value);
+    nodes[base(block)] = value;
   }
   stale_ = 0;
+  return value;
 }
 
 inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
@@ -203,12 +210,14 @@ inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
 }
 
 inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
-  if (stale_ != 0) refreshChain();
+  // The refresh hands suffix 0 over in registers: read back from memory,
+  // it would wait for the stores just made.
+  const Node whole = stale_ != 0 ? refreshChain() : nodes_[0];
+  if (whole.minimumKey > bound) return {npos, 0};
   const Node* const nodes = nodes_.data();
-  if (nodes[0].minimumKey > bound) return {npos, 0};
   // Up the chain first, to the highest block whose suffix qualifies, then
   // down that block's tree.
-  const std::int64_t target = bound + nodes[0].ownedTotal;
+  const std::int64_t target = bound + whole.ownedTotal;
   const std::size_t block = highestQualifyingBlock(target);
   const std::size_t start = base(block);
   // `relative` is the bound counted from the start of the current range: the
@@ -222,7 +231,7 @@ inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
     relative += upperHalf ? lowerOwned : 0;
     node = 2 * node + (upperHalf ? 1 : 0);
   }
-  // Node 2^block + position, counted from the start (see setLeaf).
+  // Leaf r is position r, but for position 0 (see updateBlock).
   const std::size_t position = node - (block == 0 ? 1 : 0);
   return {position, nodes[start + node].minimumKey - (relative - bound)};
 }
