@@ -328,6 +328,8 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
       } else {
         *boughtEnd++ = position;
       }
+      // The next purchase lies below this one.
+      if (position == 0) break;
     }
 
     const auto soldLength = static_cast<std::size_t>(soldEnd - soldBegin);
