@@ -25,7 +25,7 @@ set -euo pipefail
 BIN_DIR=${1:-build/release/bin}
 PLANNER=$BIN_DIR/planner
 LITERAL=$BIN_DIR/planner_literal
-RUNS=${RUNS:-3}
+RUNS=${RUNS:-5}
 PIPED_RUNS=${PIPED_RUNS:-5}
 LITERAL_MAX_EQUAL=100000
 LITERAL_MAX_POWERS=24
@@ -76,7 +76,9 @@ check() {
 }
 
 # family NAME GENERATOR LITERAL_MAX SIZES...: prints a table; remembers the
-# times in FAST[n] and SLOW[n].
+# times in FAST[n] and SLOW[n]. The planner's runs go round the sizes, one run
+# of each size a round, so that a busy spell of the machine slows all sizes
+# alike rather than one of them, which would skew their ratios.
 declare -A FAST SLOW
 family() {
   local name=$1 generator=$2 literalMax=$3
@@ -86,23 +88,30 @@ family() {
   printf '%10s %12s %12s %14s %12s %9s\n' n months "output bytes" "planner s" "literal s" speedup
   FAST=()
   SLOW=()
-  local n input fast slow months bytes speedup
+  local n input slow months bytes speedup run elapsed
+  declare -A MONTHS BYTES
   for n in "$@"; do
     input=$WORK/$name-$n.in
     "$generator" "$n" "$input"
     "$PLANNER" <"$input" >"$WORK/out"
-    months=$(grep -c '^Month: ' "$WORK/out" || true)
-    bytes=$(wc -c <"$WORK/out")
-    fast=$(seconds_of run_to_null "$PLANNER" "$input")
-    FAST[$n]=$fast
+    MONTHS[$n]=$(grep -c '^Month: ' "$WORK/out" || true)
+    BYTES[$n]=$(wc -c <"$WORK/out")
+  done
+  for ((run = 0; run < RUNS; run++)); do
+    for n in "$@"; do
+      elapsed=$(RUNS=1 seconds_of run_to_null "$PLANNER" "$WORK/$name-$n.in")
+      FAST[$n]=$(awk -v a="$elapsed" -v b="${FAST[$n]:-}" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    done
+  done
+  for n in "$@"; do
     slow=-
     speedup=-
     if [ "$n" -le "$literalMax" ]; then
-      slow=$(seconds_of run_to_null "$LITERAL" "$input")
+      slow=$(seconds_of run_to_null "$LITERAL" "$WORK/$name-$n.in")
       SLOW[$n]=$slow
-      speedup=$(awk -v a="$slow" -v b="$fast" 'BEGIN { if (b > 0) printf "%.0fx", a / b; else print "inf" }')
+      speedup=$(awk -v a="$slow" -v b="${FAST[$n]}" 'BEGIN { if (b > 0) printf "%.0fx", a / b; else print "inf" }')
     fi
-    printf '%10s %12s %12s %14s %12s %9s\n' "$n" "$months" "$bytes" "$fast" "$slow" "$speedup"
+    printf '%10s %12s %12s %14s %12s %9s\n' "$n" "${MONTHS[$n]}" "${BYTES[$n]}" "${FAST[$n]}" "$slow" "$speedup"
   done
 }
 
