@@ -136,8 +136,8 @@ struct MonthEvents {
 
 /// Puts the month's block from `at` on. `room` is called before every price
 /// and line end; a block that is known to fit passes one that does nothing.
-/// Always inlined: as a call, it would cost a fifth of a month's planning
-/// in saving and restoring registers.
+/// Always inlined: as a call, saving and restoring registers made a month
+/// cost a seventh more instructions.
 template <typename Room>
 [[gnu::always_inline]] inline char* putMonthBlock(char* at, const MonthLine& monthLine,
                                                   const PriceText* texts, const MonthEvents& events,
@@ -277,7 +277,7 @@ void startPlan(PlannerState& state) {
 std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::uint64_t limit) {
   ReportCursor cursor(out);
   // The month's figures live in locals and go back into the state once a
-  // month, for the report.
+  // month.
   const std::size_t n = state.prices.size();
   const std::int32_t* const prices = state.prices.data();
   std::size_t* const soldBegin = state.soldThisMonth.data();
