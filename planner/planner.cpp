@@ -269,9 +269,9 @@ void startPlan(PlannerState& state) {
   }
   state.keys.reset(state.prices);
   // A month sells and buys each item at most once.
-  state.soldThisMonth.assign(n, 0);
-  state.boughtThisMonth.assign(n, 0);
-  state.boughtBackThisMonth.assign(n, 0);
+  state.soldThisMonth = std::make_unique_for_overwrite<std::size_t[]>(n);
+  state.boughtThisMonth = std::make_unique_for_overwrite<std::size_t[]>(n);
+  state.boughtBackThisMonth = std::make_unique_for_overwrite<std::size_t[]>(n);
 }
 
 std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::uint64_t limit) {
@@ -280,9 +280,9 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
   // month.
   const std::size_t n = state.prices.size();
   const std::int32_t* const prices = state.prices.data();
-  std::size_t* const soldBegin = state.soldThisMonth.data();
-  std::size_t* const boughtBegin = state.boughtThisMonth.data();
-  std::size_t* const boughtBackBegin = state.boughtBackThisMonth.data();
+  std::size_t* const soldBegin = state.soldThisMonth.get();
+  std::size_t* const boughtBegin = state.boughtThisMonth.get();
+  std::size_t* const boughtBackBegin = state.boughtBackThisMonth.get();
   const PriceText* const texts = state.priceTexts.data();
   OwnedSet& owned = state.owned;
   KeyTree& keys = state.keys;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,10 +69,11 @@ struct PlannerState {
   /// position order, which is the order in which the month makes them, and
   /// the items sold and then bought back, also in descending order. n entries
   /// each, as a month sells and buys each item at most once; the month uses
-  /// a prefix of each.
-  std::vector<std::size_t> soldThisMonth;
-  std::vector<std::size_t> boughtThisMonth;
-  std::vector<std::size_t> boughtBackThisMonth;
+  /// a prefix of each. Left uninitialised: most months use a few entries, and
+  /// pages never written cost no memory.
+  std::unique_ptr<std::size_t[]> soldThisMonth;
+  std::unique_ptr<std::size_t[]> boughtThisMonth;
+  std::unique_ptr<std::size_t[]> boughtBackThisMonth;
   /// The month's sales less the items bought back.
   std::size_t soldCount = 0;
   /// The money in hand during the current month.
