@@ -14,9 +14,9 @@
 #
 # The third family, random prices, is timed for the record. The plain scan
 # takes n times the months, so it is run only up to the sizes listed in
-# LITERAL_MAX_*; larger sizes show "-". Each figure is the best of RUNS runs
-# (the plain scan: of one run when that takes over 5 seconds). Output goes to
-# /dev/null unless said otherwise.
+# LITERAL_MAX_*; larger sizes show "-". Each figure of planner is the best of
+# ROUNDS runs, each of the plain scan the best of RUNS runs (of one run when
+# that takes over 5 seconds). Output goes to /dev/null unless said otherwise.
 #
 # Usage: bench/planner/run_benchmark.sh [BIN_DIR]   (default build/release/bin)
 # Exit status 0 when every target is met, 1 otherwise.
@@ -25,8 +25,9 @@ set -euo pipefail
 BIN_DIR=${1:-build/release/bin}
 PLANNER=$BIN_DIR/planner
 LITERAL=$BIN_DIR/planner_literal
-RUNS=${RUNS:-5}
-PIPED_RUNS=${PIPED_RUNS:-5}
+RUNS=${RUNS:-3}
+ROUNDS=${ROUNDS:-9}
+PIPED_RUNS=${PIPED_RUNS:-7}
 LITERAL_MAX_EQUAL=100000
 LITERAL_MAX_POWERS=24
 LITERAL_MAX_RANDOM=32000
@@ -77,8 +78,9 @@ check() {
 
 # family NAME GENERATOR LITERAL_MAX SIZES...: prints a table; remembers the
 # times in FAST[n] and SLOW[n]. The planner's runs go round the sizes, one run
-# of each size a round, so that a busy spell of the machine slows all sizes
-# alike rather than one of them, which would skew their ratios.
+# of each size a round for ROUNDS rounds, so that a busy spell of the machine
+# slows all sizes alike rather than one of them, which would skew their
+# ratios.
 declare -A FAST SLOW
 family() {
   local name=$1 generator=$2 literalMax=$3
@@ -97,7 +99,7 @@ family() {
     MONTHS[$n]=$(grep -c '^Month: ' "$WORK/out" || true)
     BYTES[$n]=$(wc -c <"$WORK/out")
   done
-  for ((run = 0; run < RUNS; run++)); do
+  for ((run = 0; run < ROUNDS; run++)); do
     for n in "$@"; do
       elapsed=$(RUNS=1 seconds_of run_to_null "$PLANNER" "$WORK/$name-$n.in")
       FAST[$n]=$(awk -v a="$elapsed" -v b="${FAST[$n]:-}" 'BEGIN { print (b == "" || a < b) ? a : b }')
