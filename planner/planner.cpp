@@ -142,8 +142,7 @@ template <typename Room>
 [[gnu::always_inline]] inline char* putMonthBlock(char* at, const MonthLine& monthLine,
                                                   const PriceText* texts, const MonthEvents& events,
                                                   Room room) {
-  std::memcpy(at, monthLine.text, sizeof monthLine.text);
-  at += monthLine.length;
+  at = monthLine.put(at);
   if (events.soldEnd - events.soldBegin > events.boughtBackEnd - events.boughtBackBegin) {
     at = putHead(at, "  sell: ", 7);
     // The sales less the items bought back: both lists are sorted, the
@@ -211,20 +210,25 @@ void MonthLine::set(std::int64_t month) {
   length = kPrefix + console::formatInt(month, text + kPrefix);
   std::memcpy(text + length, "\r\n", 2);
   length += 2;
+  lastTwo = static_cast<std::uint8_t>(month % 100);
 }
 
 void MonthLine::carry() {
+  if (length >= kPrefix + 4) std::memcpy(text + length - 4, kTwoDigits[lastTwo].digits, 2);
   std::size_t at = length - 2;
   while (at > kPrefix && text[at - 1] == '9') text[--at] = '0';
   if (at > kPrefix) {
     ++text[at - 1];
-    return;
+  } else {
+    // All nines: one digit more, a 1 and zeros.
+    text[kPrefix] = '1';
+    text[length - 2] = '0';
+    std::memcpy(text + length - 1, "\r\n", 2);
+    ++length;
   }
-  // All nines: one digit more, a 1 and zeros.
-  text[kPrefix] = '1';
-  text[length - 2] = '0';
-  std::memcpy(text + length - 1, "\r\n", 2);
-  ++length;
+  if (length >= kPrefix + 4) {
+    lastTwo = static_cast<std::uint8_t>((text[length - 4] - '0') * 10 + (text[length - 3] - '0'));
+  }
 }
 
 void readInput(PlannerState& state, console::LineReader& in, console::OutputWriter& out) {

@@ -155,6 +155,24 @@ TEST(PlannerTest, MonthsOfThousandsOfPricesMatchTheLiteralScan) {
   }
 }
 
+TEST(PlannerTest, MonthLineCountsLikeDecimalNumbers) {
+  // Counted up from several starts, across every change in the number of
+  // digits up to seven and across the two-digit wraps above them.
+  for (const std::int64_t start :
+       {std::int64_t{1}, std::int64_t{999'000}, std::int64_t{9'999'999'900},
+        std::int64_t{123'456'789'012'345'678}}) {
+    planner::MonthLine line;
+    line.set(start);
+    char text[32];
+    for (std::int64_t month = start; month < start + 1'001'000; ++month) {
+      const std::string expected = "Month: " + std::to_string(month) + "\r\n";
+      const std::string printed(text, line.put(text));
+      ASSERT_EQ(printed, expected);
+      line.increment();
+    }
+  }
+}
+
 TEST(PlannerTest, PowersOfTwoCountUpLikeABinaryCounter) {
   std::vector<std::int32_t> prices;
   for (int bit = 0; bit < 12; ++bit) prices.push_back(1 << bit);
