@@ -8,6 +8,7 @@ void KeyTree::reset(const std::vector<std::int32_t>& prices) {
   blocks_ = n == 0 ? 1 : blockOf(n - 1) + 1;
   // Block blocks_ - 1 ends before where block blocks_ would start.
   nodes_.assign(base(blocks_), Node{0, kNone});
+  chain_.assign(blocks_ + 1, Node{0, kNone});
   for (std::size_t position = 0; position < n; ++position) {
     nodes_[base(blockOf(position)) + (position == 0 ? 1 : position)].minimumKey = prices[position];
   }
@@ -16,8 +17,7 @@ void KeyTree::reset(const std::vector<std::int32_t>& prices) {
     for (std::size_t node = blockSize(block); node-- > 1;) {
       nodes_[start + node] = combine(nodes_[start + 2 * node], nodes_[start + 2 * node + 1]);
     }
-    nodes_[start] = block + 1 < blocks_ ? combine(nodes_[start + 1], nodes_[base(block + 1)])
-                                        : nodes_[start + 1];
+    chain_[block] = combine(nodes_[start + 1], chain_[block + 1]);
   }
   stale_ = 0;
 }

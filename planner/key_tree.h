@@ -81,12 +81,14 @@ class KeyTree {
   // r from 1 to twice its size less one, node r having the children 2r and
   // 2r + 1; its leaves are r = size + offset, which makes the leaf of any
   // position p >= 1 the node r = p, and that of position 0 the node r = 1.
-  // Node base(j) itself (r = 0, unused by the block) holds suffix j.
+  // Node base(j) itself (r = 0) is unused. The suffixes have an array of
+  // their own, chain_, a few cache lines that every search and refresh
+  // walks.
   //
   // Block j starts near 2^j, shifted by j cache lines: at the powers of two
-  // alone, the suffix nodes and the roots of all blocks would fall into the
-  // same few sets of every cache level, and a search or a refresh, which
-  // visits them all, would find them evicted by each other.
+  // alone, the roots of all blocks would fall into the same few sets of
+  // every cache level, and a refresh, which visits them all, would find them
+  // evicted by each other.
   static std::size_t blockOf(std::size_t position) {
     return static_cast<std::size_t>(std::bit_width(position));
   }
@@ -138,6 +140,9 @@ class KeyTree {
   /// its lowest items one by one before it searches again).
   std::size_t stale_ = 0;
   std::vector<Node> nodes_;
+  /// Suffix j at index j, and past the last block a suffix of nothing, so
+  /// that the refresh of the last block needs no test.
+  std::vector<Node> chain_;
 };
 
 inline void KeyTree::updateBlock(std::size_t position, Node value) {
@@ -161,13 +166,13 @@ inline void KeyTree::updateBlock(std::size_t position, Node value) {
 inline KeyTree::Node KeyTree::refreshChain() {
   Node* const nodes = nodes_.data();
   std::size_t block = stale_ - 1;
-  Node value = block + 1 < blocks_ ? combine(nodes[base(block) + 1], nodes[base(block + 1)])
-                                   : nodes[base(block) + 1];
-  nodes[base(block)] = value;
+  Node* const chain = chain_.data();
+  Node value = combine(nodes[base(block) + 1], chain[block + 1]);
+  chain[block] = value;
   while (block > 0) {
     --block;
     value = combine(nodes[base(block) + 1], value);
-    nodes[base(block)] = value;
+    chain[block] = value;
   }
   stale_ = 0;
   return value;
@@ -180,9 +185,9 @@ inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
   // over the first few blocks, which a plan reaches most, then by doubling
   // steps and halving back, in O(log k) tests in all. The owned prices below
   // suffix j are all owned prices less the suffix's.
-  const Node* const nodes = nodes_.data();
-  auto qualifies = [nodes, target](std::size_t block) {
-    const Node& suffix = nodes[base(block)];
+  const Node* const chain = chain_.data();
+  auto qualifies = [chain, target](std::size_t block) {
+    const Node& suffix = chain[block];
     return suffix.minimumKey + suffix.ownedTotal <= target;
   };
   std::size_t block = 0;
@@ -212,7 +217,7 @@ inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
 inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
   // The refresh hands suffix 0 over in registers: read back from memory,
   // it would wait for the stores just made.
-  const Node whole = stale_ != 0 ? refreshChain() : nodes_[0];
+  const Node whole = stale_ != 0 ? refreshChain() : chain_[0];
   if (whole.minimumKey > bound) return {npos, 0};
   const Node* const nodes = nodes_.data();
   // Up the chain first, to the highest block whose suffix qualifies, then
@@ -222,7 +227,7 @@ inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
   const std::size_t start = base(block);
   // `relative` is the bound counted from the start of the current range: the
   // bound plus the owned prices below that start.
-  std::int64_t relative = target - nodes[start].ownedTotal;
+  std::int64_t relative = target - chain_[block].ownedTotal;
   const std::size_t size = blockSize(block);
   std::size_t node = 1;
   while (node < size) {
