@@ -19,7 +19,6 @@ void KeyTree::reset(const std::vector<std::int32_t>& prices) {
     }
     chain_[block] = combine(nodes_[start + 1], chain_[block + 1]);
   }
-  stale_ = 0;
 }
 
 }  // namespace planner

@@ -39,9 +39,9 @@ class KeyTree {
   void setOwned(std::size_t position, std::int32_t price) { setLeaf(position, {price, kNone}); }
   void setUnowned(std::size_t position, std::int32_t price) { setLeaf(position, {0, price}); }
   /// As setUnowned, for a caller that changes a higher position before the
-  /// next search: a sale that pays for a purchase. The chain is then marked
-  /// stale once, by the purchase, and the refresh from its block covers the
-  /// sale's too.
+  /// next search: a sale that pays for a purchase. Only the sale's block is
+  /// brought up to date; the purchase's refresh of the chain, from its own
+  /// block down, covers the sale's block too.
   void setUnownedBelowNextChange(std::size_t position, std::int32_t price) {
     updateBlock(position, {0, price});
   }
@@ -121,31 +121,28 @@ class KeyTree {
   /// The highest block whose suffix holds a key within the bound, given as
   /// `target`: the bound plus all owned prices. Suffix 0 must qualify.
   std::size_t highestQualifyingBlock(std::int64_t target) const;
+  /// A change brings its block and the chain below it up to date at once:
+  /// a search always follows, and the block's new root is at hand.
   void setLeaf(std::size_t position, Node value) {
-    updateBlock(position, value);
-    const std::size_t block = blockOf(position);
-    stale_ = stale_ > block + 1 ? stale_ : block + 1;
+    refreshChain(blockOf(position), updateBlock(position, value));
   }
-  /// Sets a leaf and brings its block up to date, but not the chain.
-  void updateBlock(std::size_t position, Node value);
-  /// Brings the suffixes below stale_ up to date; returns suffix 0.
-  Node refreshChain();
+  /// Sets a leaf and brings its block up to date, but not the chain;
+  /// returns the block's root.
+  Node updateBlock(std::size_t position, Node value);
+  /// Brings the suffixes of `block` and below up to date, given the block's
+  /// root.
+  void refreshChain(std::size_t block, Node root);
 
   /// Number of blocks; the last one may be padded with positions that hold
   /// no item.
   std::size_t blocks_ = 1;
-  /// Suffixes 0 to stale_ - 1 wait for a refresh: a change only brings its
-  /// own block up to date, and the chain is brought up to date once before
-  /// the next search, however many changes came in between (a month sells
-  /// its lowest items one by one before it searches again).
-  std::size_t stale_ = 0;
   std::vector<Node> nodes_;
   /// Suffix j at index j, and past the last block a suffix of nothing, so
   /// that the refresh of the last block needs no test.
   std::vector<Node> chain_;
 };
 
-inline void KeyTree::updateBlock(std::size_t position, Node value) {
+inline KeyTree::Node KeyTree::updateBlock(std::size_t position, Node value) {
   const std::size_t block = blockOf(position);
   const std::size_t start = base(block);
   // The new value of each node on the way up is carried in registers; only
@@ -161,21 +158,19 @@ inline void KeyTree::updateBlock(std::size_t position, Node value) {
     value = combine(upperHalf ? sibling : value, upperHalf ? value : sibling);
     nodes[node >> 1] = value;
   }
+  return value;
 }
 
-inline KeyTree::Node KeyTree::refreshChain() {
-  Node* const nodes = nodes_.data();
-  std::size_t block = stale_ - 1;
+inline void KeyTree::refreshChain(std::size_t block, Node root) {
+  const Node* const nodes = nodes_.data();
   Node* const chain = chain_.data();
-  Node value = combine(nodes[base(block) + 1], chain[block + 1]);
+  Node value = combine(root, chain[block + 1]);
   chain[block] = value;
   while (block > 0) {
     --block;
     value = combine(nodes[base(block) + 1], value);
     chain[block] = value;
   }
-  stale_ = 0;
-  return value;
 }
 
 inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
@@ -215,9 +210,7 @@ inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
 }
 
 inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
-  // The refresh hands suffix 0 over in registers: read back from memory,
-  // it would wait for the stores just made.
-  const Node whole = stale_ != 0 ? refreshChain() : chain_[0];
+  const Node whole = chain_[0];
   if (whole.minimumKey > bound) return {npos, 0};
   const Node* const nodes = nodes_.data();
   // Up the chain first, to the highest block whose suffix qualifies, then
