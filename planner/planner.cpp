@@ -186,7 +186,9 @@ inline void writeMonthReport(const MonthLine& monthLine, const PriceText* texts,
                                                (events.boughtEnd - events.boughtBegin));
   // A block of short lists gets its room at once.
   if (prices > (cursor.chunk() - kBlockRoom) / kPriceRoom) [[unlikely]] {
-    writeLongMonthReport(monthLine, texts, events, cursor);
+    // A copy, so that the common path can keep the events in registers.
+    const MonthEvents copy = events;
+    writeLongMonthReport(monthLine, texts, copy, cursor);
     return;
   }
   char* const at = cursor.room(cursor.at(), prices * kPriceRoom + kBlockRoom);
