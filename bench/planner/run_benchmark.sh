@@ -6,7 +6,8 @@
 #   1. income 10 with n prices of 10, n = 100,000: planner at least 100 times
 #      faster than the plain scan;
 #   2. the same family, doubling n: planner's time grows at most 2.2 times
-#      (checked on the pairs whose smaller time is at least 50 ms, where the
+#      (the median over the rounds of the two sizes' times in one round,
+#      checked on the pairs whose smaller time is at least 50 ms, where the
 #      clock is good enough);
 #   3. income 1 with the prices 1, 2, 4, ..., 2^23 (16,777,215 months):
 #      planner piped into `wc -c` within 2 times `cat` of its output piped
@@ -81,7 +82,7 @@ check() {
 # of each size a round for ROUNDS rounds, so that a busy spell of the machine
 # slows all sizes alike rather than one of them, which would skew their
 # ratios.
-declare -A FAST SLOW
+declare -A FAST SLOW ROUND_TIMES
 family() {
   local name=$1 generator=$2 literalMax=$3
   shift 3
@@ -90,6 +91,7 @@ family() {
   printf '%10s %12s %12s %14s %12s %9s\n' n months "output bytes" "planner s" "literal s" speedup
   FAST=()
   SLOW=()
+  ROUND_TIMES=()
   local n input slow months bytes speedup run elapsed
   declare -A MONTHS BYTES
   for n in "$@"; do
@@ -103,6 +105,7 @@ family() {
     for n in "$@"; do
       elapsed=$(RUNS=1 seconds_of run_to_null "$PLANNER" "$WORK/$name-$n.in")
       FAST[$n]=$(awk -v a="$elapsed" -v b="${FAST[$n]:-}" 'BEGIN { print (b == "" || a < b) ? a : b }')
+      ROUND_TIMES[$n]+="$elapsed "
     done
   done
   for n in "$@"; do
@@ -121,12 +124,22 @@ family "equal prices: income 10, n prices of 10" equal_input $LITERAL_MAX_EQUAL 
   12500 25000 50000 100000 200000 400000 800000 1600000 3200000
 equalSizes=(12500 25000 50000 100000 200000 400000 800000 1600000 3200000)
 echo
-echo "planner time ratio when n doubles:"
+# The ratio of a pair is the median, over the rounds, of the two sizes' times
+# in the same round: the two ran a moment apart, and the median leaves out
+# the rounds that a busy spell or a lucky run set apart.
+echo "planner time ratio when n doubles (median over the rounds):"
 worstRatio=0
 for ((i = 1; i < ${#equalSizes[@]}; i++)); do
   small=${equalSizes[i - 1]}
   large=${equalSizes[i]}
-  ratio=$(awk -v a="${FAST[$large]}" -v b="${FAST[$small]}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+  ratio=$(awk -v a="${ROUND_TIMES[$large]}" -v b="${ROUND_TIMES[$small]}" 'BEGIN {
+    n = split(a, large, " "); split(b, small, " ")
+    for (r = 1; r <= n; r++) {
+      ratio = small[r] > 0 ? large[r] / small[r] : 0
+      for (k = r - 1; k >= 1 && ratios[k] > ratio; k--) ratios[k + 1] = ratios[k]
+      ratios[k + 1] = ratio
+    }
+    printf "%.2f", n % 2 ? ratios[(n + 1) / 2] : (ratios[n / 2] + ratios[n / 2 + 1]) / 2 }')
   counted=$(awk -v b="${FAST[$small]}" 'BEGIN { print (b >= 0.05) ? "checked" : "too short to check" }')
   echo "  $small -> $large: $ratio ($counted)"
   if [ "$counted" = checked ]; then
