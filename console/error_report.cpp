@@ -1,6 +1,5 @@
 #include "error_report.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 
 #include "line_reader.h"
 #include "output_writer.h"
+#include "platform.h"
 
 namespace console {
 
@@ -65,11 +65,8 @@ int reportIoError(const char* programName, const char* what, int error) {
 }
 
 int reportWriteError(const char* programName, int error) {
-  if (error == EPIPE) {
-    // The reader has gone away: end the way a Unix tool does, by SIGPIPE.
-    ::signal(SIGPIPE, SIG_DFL);
-    ::raise(SIGPIPE);
-  }
+  // The reader has gone away: nobody is left to read a message.
+  if (error == EPIPE && !platform::endOnClosedPipe()) return kErrorExitStatus;
   return reportIoError(programName, "write", error);
 }
 
@@ -88,6 +85,7 @@ void writeErrorReport(OutputWriter& out, const UnhandledError& error) {
 }
 
 int runProgram(const char* programName, OutputWriter& out, const std::function<void()>& body) {
+  platform::prepareStandardStreams();
   try {
     try {
       body();

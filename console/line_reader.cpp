@@ -1,12 +1,12 @@
 #include "line_reader.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "output_writer.h"
+#include "platform.h"
 
 namespace console {
 
@@ -34,8 +34,7 @@ bool LineReader::fill() {
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       // A non-blocking descriptor: wait for input rather than spin.
-      pollfd ready{fd_, POLLIN, 0};
-      ::poll(&ready, 1, -1);
+      platform::waitUntilReadable(fd_);
       continue;
     }
     atEnd_ = true;

@@ -5,14 +5,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform.h"
+
 namespace console {
 
 std::size_t formatInt(std::int64_t value, char* out) {
   char digits[20];
   std::size_t count = 0;
   // Work on the unsigned magnitude so that INT64_MIN does not overflow.
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   do {
     digits[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -84,7 +86,7 @@ void OutputWriter::flushOrThrow() {
   std::size_t left = used_;
   used_ = 0;
   while (left > 0) {
-    ssize_t written = ::write(fd_, data, left);
+    long written = platform::writeSome(fd_, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
       broken_ = true;

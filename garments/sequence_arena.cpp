@@ -1,9 +1,8 @@
 #include "sequence_arena.h"
 
-#include <sys/mman.h>
-
-#include <cstdlib>
 #include <new>
+
+#include "platform.h"
 
 namespace garments {
 
@@ -17,11 +16,8 @@ void SequenceArena::reserve(std::size_t count) {
     // them: millions of records then cost a few hundred page faults instead
     // of thousands. Pages never touched stay out of memory.
     const std::size_t bytes = kChunkRecords * recordSize_ + kSlack;
-    void* memory = nullptr;
-    if (::posix_memalign(&memory, kHugePage, bytes) != 0) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    ::madvise(memory, bytes - bytes % kHugePage, MADV_HUGEPAGE);
-#endif
+    void* memory = console::platform::allocateAligned(bytes, kHugePage);
+    if (memory == nullptr) throw std::bad_alloc();
     chunks_.emplace_back(static_cast<std::uint8_t*>(memory));
   }
 }

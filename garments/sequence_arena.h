@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform.h"
+
 namespace garments {
 
 class SequenceArena {
@@ -97,7 +99,7 @@ class SequenceArena {
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
   struct Free {
-    void operator()(std::uint8_t* memory) const { std::free(memory); }
+    void operator()(std::uint8_t* memory) const { console::platform::freeAligned(memory); }
   };
 
   std::size_t recordSize_;

@@ -1,8 +1,7 @@
 #include "game.h"
 
-#include <time.h>
-
 #include "output_writer.h"
+#include "platform.h"
 
 namespace lamps {
 
@@ -13,13 +12,7 @@ std::int32_t MersenneDraws::draw(std::int32_t n) {
   return static_cast<std::int32_t>((output * static_cast<std::uint64_t>(n)) >> 32);
 }
 
-std::uint32_t millisecondTick() {
-  timespec now{};
-  ::clock_gettime(CLOCK_BOOTTIME, &now);
-  std::uint64_t milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-                               static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
-  return static_cast<std::uint32_t>(milliseconds);
-}
+std::uint32_t millisecondTick() { return console::platform::millisecondsSinceStart(); }
 
 void LampsGame::generateAutomaton(RandomDraws& draws, std::string_view firstArgument) {
   std::array<bool, 3> visitable{true, false, false};
