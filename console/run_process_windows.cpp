@@ -1,0 +1,147 @@
+// runProcess on Windows: the child gets three pipes through CreateProcess,
+// and a thread apiece feeds its input and drains its two outputs, so that
+// none of them can fill up and stall the others.
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "run_process.h"
+
+namespace console::testing {
+
+namespace {
+
+/// Both ends of an anonymous pipe; only `child` is inherited.
+struct Pipe {
+  HANDLE parent = nullptr;
+  HANDLE child = nullptr;
+};
+
+/// A pipe whose child end is for reading when `childReads`, else for writing.
+Pipe makePipe(bool childReads) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd, writeEnd;
+  if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) throw std::runtime_error("pipe failed");
+  Pipe pipe = childReads ? Pipe{writeEnd, readEnd} : Pipe{readEnd, writeEnd};
+  ::SetHandleInformation(pipe.parent, HANDLE_FLAG_INHERIT, 0);
+  return pipe;
+}
+
+/// One argument quoted the way the C runtime splits a command line again:
+/// backslashes are literal except in front of a quote.
+std::string quoted(const std::string& argument) {
+  std::string text = "\"";
+  std::size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') backslashes = backslashes * 2 + 1;
+    text.append(backslashes, '\\');
+    backslashes = 0;
+    text += c;
+  }
+  text.append(backslashes * 2, '\\');
+  text += '"';
+  return text;
+}
+
+void drain(HANDLE from, std::string& sink) {
+  char buffer[65536];
+  DWORD got;
+  while (::ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    sink.append(buffer, got);
+  ::CloseHandle(from);
+}
+
+void feed(HANDLE to, const std::string& input) {
+  std::size_t sent = 0;
+  DWORD written;
+  while (sent < input.size()) {
+    DWORD piece = static_cast<DWORD>(input.size() - sent < 65536 ? input.size() - sent : 65536);
+    if (!::WriteFile(to, input.data() + sent, piece, &written, nullptr)) break;
+    sent += written;
+  }
+  ::CloseHandle(to);
+}
+
+HANDLE openOutputFile(const std::string& path) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  return file;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& input, const ProcessOptions& options) {
+  // Windows has no address-space limit of a process; the tests that need
+  // one are not built here.
+  if (options.addressSpaceLimit != 0) throw std::runtime_error("no address-space limit here");
+  Pipe in = makePipe(true);
+  Pipe out = makePipe(false);
+  Pipe err = makePipe(false);
+  HANDLE outputHandle =
+      options.standardOutputPath.empty() ? out.child : openOutputFile(options.standardOutputPath);
+
+  std::string commandLine = quoted(program);
+  for (const std::string& argument : arguments) {
+    commandLine += ' ';
+    commandLine += quoted(argument);
+  }
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in.child;
+  startup.hStdOutput = outputHandle;
+  startup.hStdError = err.child;
+  PROCESS_INFORMATION child{};
+  BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                  nullptr, nullptr, &startup, &child);
+  ::CloseHandle(in.child);
+  ::CloseHandle(out.child);
+  ::CloseHandle(err.child);
+  if (outputHandle != out.child) ::CloseHandle(outputHandle);
+  if (!started) {
+    ::CloseHandle(in.parent);
+    ::CloseHandle(out.parent);
+    ::CloseHandle(err.parent);
+    throw std::runtime_error("cannot start " + program);
+  }
+  ::CloseHandle(child.hThread);
+
+  ProcessResult result;
+  std::thread feeder(feed, in.parent, std::cref(input));
+  std::thread outputDrain(drain, out.parent, std::ref(result.standardOutput));
+  std::thread errorDrain(drain, err.parent, std::ref(result.standardError));
+  DWORD limit = static_cast<DWORD>(options.timeoutSeconds) * 1000;
+  if (::WaitForSingleObject(child.hProcess, limit) == WAIT_TIMEOUT) {
+    result.timedOut = true;
+    ::TerminateProcess(child.hProcess, 1);
+    ::WaitForSingleObject(child.hProcess, INFINITE);
+  }
+  feeder.join();
+  outputDrain.join();
+  errorDrain.join();
+  DWORD status = 0;
+  ::GetExitCodeProcess(child.hProcess, &status);
+  ::CloseHandle(child.hProcess);
+  result.exitStatus = static_cast<int>(status);
+  return result;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + path);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+}  // namespace console::testing
