@@ -16,9 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Tests and test-time helpers run through Wine. A prefix of the build's own
-# keeps the user's ~/.wine untouched.
+# The tests run through Wine, in a prefix inside the build tree.
 find_program(WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE64})
+  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${WINE64}
+                                    ${CMAKE_BINARY_DIR}/wine-prefix)
 endif()

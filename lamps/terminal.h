@@ -4,14 +4,21 @@
 // way out: when the object goes, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and
 // SIGPIPE before the signal ends the program; a stop by SIGTSTP gives the
 // terminal back while stopped and SIGCONT takes it again.
+//
+// On Windows (terminal_windows.cpp) the same object sets a console's input
+// mode instead and restores it on Ctrl+C, Ctrl+Break and a closed window.
 #pragma once
 
+#ifndef _WIN32
 #include <termios.h>
+#endif
 
 namespace lamps {
 
+#ifndef _WIN32
 /// The settings for reading keys, made from the user's `saved` ones.
 termios keyboardSettings(const termios& saved);
+#endif
 
 class KeyboardMode {
  public:
