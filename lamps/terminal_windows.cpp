@@ -25,11 +25,14 @@ void restoreInputMode() {
   if (::InterlockedExchange(&modeActive, 0) != 0) ::SetConsoleMode(consoleInput, savedInputMode);
 }
 
-BOOL WINAPI onConsoleEvent(DWORD) {
-  // Every event a console program gets ends it; restore first, then let the
-  // system's default handler end the program with its status (for Ctrl+C
-  // and Ctrl+Break STATUS_CONTROL_C_EXIT).
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  // Every event a console program gets ends it; restore first.
   restoreInputMode();
+  // The interrupt keys end it with the status Windows gives an interrupted
+  // console program. The system's default handler would do the same, but
+  // Wine's ends with 0, so it is done here for both alike. A closed window,
+  // a logoff or a shutdown goes on to the default handler.
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ::ExitProcess(STATUS_CONTROL_C_EXIT);
   return FALSE;
 }
 
