@@ -34,8 +34,10 @@ std::vector<std::string> splitNamesLine(std::string_view line) {
 }
 
 PairNames splitPairLine(std::string_view line) {
+  // Without a blank the first name is empty and the whole line, stripped
+  // like any second name, is the second.
   std::size_t blank = line.find(' ');
-  if (blank == std::string_view::npos) return {std::string_view(), line};
+  if (blank == std::string_view::npos) return {std::string_view(), withoutLeadingSpace(line)};
   return {line.substr(0, blank), withoutLeadingSpace(line.substr(blank + 1))};
 }
 

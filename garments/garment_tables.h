@@ -43,7 +43,8 @@ std::vector<std::string> splitNamesLine(std::string_view line);
 
 /// The names of a pair line: the text before the first blank, and the text
 /// after it without leading blanks and control characters. A line without a
-/// blank has an empty first name and is the second name as a whole.
+/// blank has an empty first name; the whole line, without its leading
+/// control characters, is the second name.
 struct PairNames {
   std::string_view first;
   std::string_view second;

@@ -60,6 +60,14 @@ TEST(GarmentTablesTest, SplitsPairLine) {
       {" shoes", "", "shoes"},
       {"   ", "", ""},
       {"a\tb c", "a\tb", "c"},
+      // Without a blank, the whole line is the second name, and its leading
+      // bytes of code 32 or less go as they do after a blank.
+      {"\tshoes", "", "shoes"},
+      {std::string("\0shoes", 6), "", "shoes"},
+      {"\x01\x1f\r\tshoes\t", "", "shoes\t"},
+      {"\t\x01", "", ""},
+      {"\x7fshoes", "", "\x7fshoes"},
+      {"\x80shoes", "", "\x80shoes"},
   };
   for (const Case& c : cases) {
     PairNames names = splitPairLine(c.line);
