@@ -116,7 +116,8 @@ class AllOrders {
   const GarmentTables& tables_;
   console::OutputWriter& out_;
   int garmentCount_;
-  /// The records, in the order that all output follows.
+  /// The records, in the order that all output follows; each is a record of
+  /// PartialSequence's bytes, not three arrays of its own.
   SequenceArena sequences;
   /// The position being filled.
   int level = 0;
