@@ -132,7 +132,6 @@ AllOrders::AllOrders(const GarmentTables& tables, console::OutputWriter& out)
       seen.add(s);
       distinctSuccessors_[g].push_back(static_cast<std::uint8_t>(s));
     }
-    if (!distinctSuccessors_[g].empty()) withSuccessors_.add(static_cast<int>(g));
     for (int p : tables.predecessors[g]) predecessorSets_[g].add(p);
   }
 
@@ -246,13 +245,14 @@ void AllOrders::extend(std::size_t total) {
 }
 
 void AllOrders::addFreedSuccessors(PartialSequence record) {
-  const int garment = record.garment(record.filled() - 1);
-  if (!withSuccessors_.has(garment)) return;
+  const std::vector<std::uint8_t>& successors =
+      distinctSuccessors_[static_cast<std::size_t>(record.garment(record.filled() - 1))];
+  if (successors.empty()) return;
   // A successor of the garment just placed was neither placed nor a
   // candidate before, as the garment was one of its predecessors; the
   // distinct successor lists name it once.
   const GarmentSet placed = record.placed();
-  for (std::uint8_t s : distinctSuccessors_[static_cast<std::size_t>(garment)])
+  for (std::uint8_t s : successors)
     if (predecessorSets_[s].isSubsetOf(placed)) record.addCandidate(s);
 }
 

@@ -125,8 +125,6 @@ class AllOrders {
   /// Every garment's successors without repeats, first occurrence kept: a
   /// second copy of a pair never adds a candidate the first did not.
   std::vector<std::vector<std::uint8_t>> distinctSuccessors_;
-  /// The garments that have successors at all.
-  GarmentSet withSuccessors_;
   /// Every garment's predecessors as a set.
   std::vector<GarmentSet> predecessorSets_;
 
