@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "marked_line.h"
@@ -20,7 +21,8 @@ namespace {
 /// general path, kWidth 0: slots as wide as the longest name and its blank,
 /// copied at each name's own length.
 ///
-/// The slack: putting a name may write up to a slot's width past the new end
+/// The slack: putting a name moves a whole slot but advances the cursor only
+/// by the name's length, so it may write up to a slot's width past the end
 /// of the line; what follows overwrites it, and the room for it must be there.
 ///
 /// The table is held as plain values, not read through the object that owns
@@ -96,6 +98,7 @@ GarmentSet PartialSequence::placed() const {
 void PartialSequence::take(int k) {
   std::uint8_t* next = bytes_ + 1 + filled_;
   const int count = candidateCount();
+  assert(k < count);
   std::swap(next[0], next[count - 1 - k]);
   bytes_[0] = static_cast<std::uint8_t>(count - 1);
   ++filled_;

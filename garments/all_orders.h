@@ -128,8 +128,7 @@ class AllOrders {
   /// Every garment's predecessors as a set.
   std::vector<GarmentSet> predecessorSets_;
 
-  /// The name table of NameSlots: entry g is `slotWidth_` bytes of the name
-  /// of g with its blank, padded with blanks, then that length in 8 bytes.
+  /// The name table, laid out as NameSlots (in all_orders.cpp) says.
   std::vector<char> nameEntries_;
   std::size_t slotWidth_ = 0;
   /// Room a line may need: its names, " + ", the marker, and the slack a
