@@ -57,6 +57,29 @@ TEST(GarmentsTest, ReadsEchoesAndSelectsByFirstArgument) {
        "    gen.single.seq.:0: visited: TRUE\\n\n"
        " a \\n\n",
        0},
+      {"control bytes before the only name of a line without blank go",
+       " a\n\ta\n\x01\x1f"
+       "a\n",
+       "--only-one",
+       "==== Eingabe ====\\n\n a \\n\n\ta\\n\n\x01\x1f"
+       "a\\n\n\n==== Ausgabe ====\\n\n"
+       "    gen.single.seq.:0: visited: FALSE\\n\n"
+       "    gen.single.seq.:1:a visited: FALSE\\n\n"
+       "    gen.single.seq.:0: visited: TRUE\\n\n"
+       "    gen.single.seq.:0: visited: TRUE\\n\n"
+       " a \\n\n",
+       0},
+      {"a NUL before the only name of a line without blank goes", std::string(" a\n\0a\n", 6),
+       "--only-one",
+       "==== Eingabe ====\\n\n a \\n\n" + std::string("\0a", 2) +
+           "\\n\n\n==== Ausgabe ====\\n\n"
+           "    gen.single.seq.:0: visited: FALSE\\n\n"
+           "    gen.single.seq.:1:a visited: FALSE\\n\n"
+           "    gen.single.seq.:0: visited: TRUE\\n\n"
+           " a \\n\n",
+       0},
+      {"without the empty name, a line without blank fails on its first name", "a\n\ta\n", "--all",
+       "==== Eingabe ====\\n\na \\n\n\ta\\n\n" + std::string(kReport), 217},
       {"nothing after the ending empty line is read", "a b\nb a\n\nhat coat\n", "--only-one",
        "==== Eingabe ====\\n\na b \\n\nb a\\n\n\n==== Ausgabe ====\\n\n"
        "    gen.single.seq.:0:a visited: FALSE\\n\n"
