@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
 # the machine lacks. Does nothing when everything is there.
+#
+# --windows: also what the windows preset needs, the MinGW-w64 cross
+# compiler, Wine to run the tests and tmux for the console test; only then,
+# so that a Linux-only build never downloads Wine.
 set -euo pipefail
+
+windows=false
+for argument in "$@"; do
+  case $argument in
+    --windows) windows=true ;;
+    *) echo "usage: $0 [--windows]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)
@@ -10,6 +22,13 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v groff >/dev/null || missing+=(groff-base)
 command -v valgrind >/dev/null || missing+=(valgrind)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+if $windows; then
+  # GoogleTest for MinGW is built from the source libgtest-dev ships.
+  [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(libgtest-dev)
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
+  [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
+  command -v tmux >/dev/null || missing+=(tmux)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
