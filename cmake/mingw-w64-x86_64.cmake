@@ -21,4 +21,7 @@ find_program(WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PAT
 if(WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${WINE64}
                                     ${CMAKE_BINARY_DIR}/wine-prefix)
+else()
+  message(WARNING "No Wine (wine64) found: the tests of this build cannot run here. "
+                  "tools/install-build-deps.sh --windows installs it.")
 endif()
