@@ -53,8 +53,7 @@ TEST(KeyReaderTest, EscapeSequencesAreOneKeyWithoutCharacter) {
       "\x1b[[E",        // F5 on the Linux console
       "\x1b\x1b[1;3A",  // Alt+Up on terminals that prefix ESC
       "\x1bq",          // Alt+q
-      "\x1b"
-      "0",  // Alt+0
+      "\x1b\x30",       // Alt+0: ESC and the digit 0
   };
   for (const char* sequence : sequences) {
     console::testing::TestPipe pipe(std::string(sequence) + "s" + sequence + "1");
@@ -115,14 +114,9 @@ class TypedBursts : public TerminalBytes {
 
 TEST(KeyReaderTest, APauseEndsAKeyWhereverItComes) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"\x1b", "1"},
-       "\x1b"
-       "1"},
-      {{"\x1b[", "A"}, "<seq>A"},
-      {{"\x1b[1;", "5C"}, "<seq>5C"},
-      {{"\x1b\x1b", "[A"}, "<seq>[A"},
-      {{"\x1b", "", "\x1b[A"}, "\x1b<seq>"},
-      {{"\x1b[[", "E"}, "<seq>E"},
+      {{"\x1b", "1"}, "\x1b\x31"},           {{"\x1b[", "A"}, "<seq>A"},
+      {{"\x1b[1;", "5C"}, "<seq>5C"},        {{"\x1b\x1b", "[A"}, "<seq>[A"},
+      {{"\x1b", "", "\x1b[A"}, "\x1b<seq>"}, {{"\x1b[[", "E"}, "<seq>E"},
       {{"s", "\x1bO", "P1"}, "s<seq>P1"},
   };
   for (const auto& [bursts, expected] : cases) {
