@@ -6,6 +6,15 @@
 
 namespace lamps {
 
+KeyEcho keyEcho(char byte, bool outputIsTerminal) {
+  auto code = static_cast<unsigned char>(byte);
+  if (!outputIsTerminal) return {{byte}, 1};
+  if (code == 127) return {{'\b'}, 1};
+  bool movesTheCursorOnly = code == '\b' || code == '\t' || code == '\n' || code == '\r';
+  if (code >= 32 || movesTheCursorOnly) return {{byte}, 1};
+  return {{'^', static_cast<char>(code + 64)}, 2};
+}
+
 std::int32_t MersenneDraws::draw(std::int32_t n) {
   // Scaling instead of a remainder keeps every draw to one output, so the
   // sequence of draws for a seed is fixed.
@@ -98,6 +107,7 @@ void LampsGame::showLamps() {
   for (std::size_t lamp = 0; lamp < 3; ++lamp) line[lamp] = lampChars[currentLamps[lamp] ? 1 : 0];
   line[3] = ' ';
   out_.commit(4);
+  endsWithLampLine_ = true;
 }
 
 void LampsGame::printSolution() {
@@ -118,8 +128,9 @@ void LampsGame::printSolution() {
 
 bool LampsGame::handleKey(const Key& key) {
   lastKey = key.byte;
-  if (key.producesCharacter) out_.put(lastKey);
+  if (key.producesCharacter) out_.write(keyEcho(lastKey, display_.terminal).text());
   out_.endLine();
+  endsWithLampLine_ = false;
   if (!key.producesCharacter) return true;
 
   char folded = lastKey >= 'A' && lastKey <= 'Z' ? static_cast<char>(lastKey - 'A' + 'a') : lastKey;
@@ -152,6 +163,7 @@ void LampsGame::play(KeySource& keys, RandomDraws& draws, std::string_view first
   while (std::optional<Key> key = keys.readKey()) {
     if (!handleKey(*key)) return;
   }
+  if (display_.lineEndAtEndOfKeys && endsWithLampLine_) out_.endLine();
 }
 
 }  // namespace lamps

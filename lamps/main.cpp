@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     lamps::KeyboardMode keyboard(STDIN_FILENO);
     lamps::KeyReader keys(STDIN_FILENO, keyboard.active(), out);
     lamps::MersenneDraws draws(lamps::millisecondTick());
-    lamps::LampsGame game(out);
+    bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    lamps::LampsGame game(out, {outputIsTerminal, outputIsTerminal && !::isatty(STDIN_FILENO)});
     game.play(keys, draws, firstArgument);
     // Out before the terminal translates output again.
     out.flush();

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -33,7 +34,13 @@ std::int64_t nowMilliseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-bool sameSettings(const termios& a, const termios& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+/// Field by field: a byte comparison would also compare the padding, which
+/// not every compiler clears.
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) &&
+         ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
 
 /// What the in-terminal shell reports about the program.
 struct Event {
@@ -201,6 +208,7 @@ class TerminalSession {
 };
 
 const std::string kBanner = "========Die Lumitrix========\r\n";
+const testing::Screen kOnTheTerminal{true, false};
 
 /// Plays a session key by key against the model. The automaton is learnt
 /// from the first solution block, asked for with "s" right at the start.
@@ -218,18 +226,22 @@ class ModelledSession {
     EXPECT_TRUE(table.has_value()) << transcript_;
     if (table) table_ = *table;
     keys_.push_back('s');
-    EXPECT_EQ(transcript_, testing::modelTranscript(table_, keys_));
+    EXPECT_EQ(transcript_, testing::modelTranscript(table_, keys_, kOnTheTerminal));
   }
 
   /// Sends a key that produces a character; the output must be the model's.
-  void key(char byte) {
+  /// Returns what the terminal showed.
+  std::string key(char byte) {
     // Once the program is off the track, every further read would only time out.
-    if (::testing::Test::HasFailure()) return;
-    std::string before = testing::modelTranscript(table_, keys_);
+    if (::testing::Test::HasFailure()) return "";
+    std::string before = testing::modelTranscript(table_, keys_, kOnTheTerminal);
     keys_ += byte;
-    std::string expected = testing::modelTranscript(table_, keys_).substr(before.size());
+    std::string expected =
+        testing::modelTranscript(table_, keys_, kOnTheTerminal).substr(before.size());
     terminal_.send(std::string_view(&byte, 1));
-    EXPECT_EQ(terminal_.read(expected.size()), expected) << "after key " << static_cast<int>(byte);
+    std::string shown = terminal_.read(expected.size());
+    EXPECT_EQ(shown, expected) << "after key " << static_cast<int>(byte);
+    return shown;
   }
 
   /// Sends the bytes of one key that produces no character: its echo is a
@@ -279,6 +291,12 @@ TEST(TerminalTest, ControlKeysOtherThanTheInterruptAreKeys) {
     session.key(byte);
     session.key('1');
   }
+  // On the terminal they show in caret notation, Delete as backspace, and an
+  // Escape that nothing follows as "^[", after which the next key is a key.
+  EXPECT_EQ(session.key('\x1a'), "^Z\r\n");
+  EXPECT_EQ(session.key('\x7f'), "\b\r\n");
+  EXPECT_EQ(session.key('\x1b'), "^[\r\n");
+  EXPECT_EQ(session.key('1').substr(0, 3), "1\r\n");
   session.key('s');
   std::optional<int> status = terminal.waitStatus(100);
   EXPECT_FALSE(status.has_value()) << "the program changed state: " << *status;
@@ -291,9 +309,7 @@ TEST(TerminalTest, EscapeSequencesChangeNothing) {
   ModelledSession session(terminal);
   session.key('1');
   for (const char* sequence : {"\x1b[15~", "\x1b[A", "\x1b[1;5C", "\x1bOP", "\x1bOq", "\x1b[3~",
-                               "\x1b[6~", "\x1b[1;2R", "\x1bq",
-                               "\x1b"
-                               "1"}) {
+                               "\x1b[6~", "\x1b[1;2R", "\x1bq", "\x1b\x31"}) {
     session.keyWithoutCharacter(sequence);
   }
   // An Escape on its own is the key 27 once no more bytes follow it.
@@ -419,6 +435,70 @@ TEST(TerminalTest, AReaderThatGoesAwayEndsTheGameQuietlyWithTheSettingsBack) {
     EXPECT_EQ(WTERMSIG(*status), SIGPIPE);
     EXPECT_EQ(terminal.readRest(), "");
     EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+  }
+}
+
+/// How a run with keys from a pipe and the output on a terminal went.
+struct PipedKeysResult {
+  std::string shown;
+  int waitStatus = -1;
+};
+
+/// Runs the program with `keys` on a pipe and its output on a pseudo-terminal
+/// that passes the bytes on as written, and returns everything shown.
+PipedKeysResult runPipedKeysOntoATerminal(const std::string& keys) {
+  PipedKeysResult result;
+  int master = -1;
+  int slave = -1;
+  int input[2];
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || ::pipe(input) != 0)
+    return result;
+  termios settings{};
+  ::tcgetattr(slave, &settings);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ::tcsetattr(slave, TCSANOW, &settings);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    ::close(input[0]);
+    ::close(input[1]);
+    ::close(master);
+    ::close(slave);
+    ::execl(LAMPS_PROGRAM, LAMPS_PROGRAM, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  ::close(slave);
+  // A few bytes fit into the pipe, so the write cannot block.
+  ::write(input[1], keys.data(), keys.size());
+  ::close(input[1]);
+  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
+  for (;;) {
+    std::int64_t left = deadline - nowMilliseconds();
+    pollfd request{master, POLLIN, 0};
+    if (left <= 0 || ::poll(&request, 1, static_cast<int>(left)) <= 0) break;
+    char buffer[4096];
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO: the program is gone and the terminal with it
+    result.shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &result.waitStatus, 0);
+  ::close(master);
+  return result;
+}
+
+TEST(TerminalTest, PipedKeysOntoATerminalEndWithALineEnd) {
+  for (std::string keys : {"s", "s10", "s1x", "s1\x1b\x7f"}) {
+    SCOPED_TRACE(keys);
+    PipedKeysResult result = runPipedKeysOntoATerminal(keys);
+    ASSERT_TRUE(WIFEXITED(result.waitStatus));
+    EXPECT_EQ(WEXITSTATUS(result.waitStatus), 0);
+    std::optional<Table> table = testing::tableFromTranscript(result.shown);
+    ASSERT_TRUE(table.has_value()) << result.shown;
+    EXPECT_EQ(result.shown, testing::modelTranscript(*table, keys, {true, true}));
+    EXPECT_EQ(result.shown.substr(result.shown.size() - 2), "\r\n");
   }
 }
 
