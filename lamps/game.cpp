@@ -126,11 +126,26 @@ void LampsGame::printSolution() {
   out_.endLine();
 }
 
+void LampsGame::echo(const Key& key) {
+  // The echo and its line end in one piece of the buffer: this runs for
+  // every key.
+  char* line = out_.reserve(4);
+  std::size_t size = 0;
+  if (key.producesCharacter) {
+    KeyEcho shown = keyEcho(key.byte, display_.terminal);
+    line[0] = shown.bytes[0];
+    line[1] = shown.bytes[1];
+    size = shown.size;
+  }
+  line[size] = '\r';
+  line[size + 1] = '\n';
+  out_.commit(size + 2);
+  endsWithLampLine_ = false;
+}
+
 bool LampsGame::handleKey(const Key& key) {
   lastKey = key.byte;
-  if (key.producesCharacter) out_.write(keyEcho(lastKey, display_.terminal).text());
-  out_.endLine();
-  endsWithLampLine_ = false;
+  echo(key);
   if (!key.producesCharacter) return true;
 
   char folded = lastKey >= 'A' && lastKey <= 'Z' ? static_cast<char>(lastKey - 'A' + 'a') : lastKey;

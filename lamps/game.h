@@ -67,9 +67,9 @@ struct Key {
 
 /// The bytes that show a key's byte in its echo.
 struct KeyEcho {
+  /// The first `size` bytes are the echo.
   std::array<char, 2> bytes{};
   std::size_t size = 0;
-  std::string_view text() const { return {bytes.data(), size}; }
 };
 
 /// The echo of `byte`: the byte itself, except on a terminal, which would act
@@ -137,6 +137,8 @@ class LampsGame {
   /// Makes the unreachable state u reachable, through the reachable non-start
   /// state v or through the start state, keeping every reachable state so.
   void linkUnvisitable(std::int32_t u, std::int32_t v, RandomDraws& draws);
+  /// The key's echo and a line end.
+  void echo(const Key& key);
   /// Echoes the key and acts on it; returns false when the run is over.
   bool handleKey(const Key& key);
 

@@ -391,6 +391,11 @@ TEST(PlayLoopTest, Cases) {
   }
 }
 
+std::string echoOf(char byte, bool outputIsTerminal) {
+  KeyEcho echo = keyEcho(byte, outputIsTerminal);
+  return std::string(echo.bytes.data(), echo.size);
+}
+
 TEST(KeyEchoTest, ControlBytesInCaretNotationOnATerminalOnly) {
   // Every byte with the echo a terminal gets; to a pipe every byte is its own echo.
   std::string expected[256];
@@ -402,8 +407,8 @@ TEST(KeyEchoTest, ControlBytesInCaretNotationOnATerminalOnly) {
   expected[127] = "\b";
   for (int byte = 0; byte < 256; ++byte) {
     char c = static_cast<char>(byte);
-    EXPECT_EQ(keyEcho(c, true).text(), expected[byte]) << "byte " << byte;
-    EXPECT_EQ(keyEcho(c, false).text(), std::string(1, c)) << "byte " << byte;
+    EXPECT_EQ(echoOf(c, true), expected[byte]) << "byte " << byte;
+    EXPECT_EQ(echoOf(c, false), std::string(1, c)) << "byte " << byte;
   }
 }
 
