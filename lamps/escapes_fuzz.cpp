@@ -18,7 +18,6 @@
 
 #include "game.h"
 #include "key_reader.h"
-#include "output_writer.h"
 
 namespace {
 
@@ -136,8 +135,7 @@ std::vector<lamps::Key> readFromPipe(const std::string& bytes) {
   if (::write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
     std::abort();
   ::close(fds[1]);
-  console::OutputWriter nothing(-1);
-  lamps::KeyReader reader(fds[0], true, nothing);
+  lamps::KeyReader reader(fds[0], true, [] {});
   std::vector<lamps::Key> keys;
   while (std::optional<lamps::Key> key = reader.readKey()) keys.push_back(*key);
   if (reader.readError() != 0) fail("reading the pipe failed");

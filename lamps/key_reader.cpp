@@ -5,8 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "output_writer.h"
+#include <cstdint>
 
 namespace lamps {
 
@@ -26,9 +25,9 @@ bool isFinal(int byte) { return byte >= 0x40 && byte <= 0x7e; }
 }  // namespace
 
 bool KeyReader::fill(int timeoutMilliseconds) {
-  flushBeforeWait_.flush();
   std::int64_t deadline = monotonicMilliseconds() + timeoutMilliseconds;
   for (;;) {
+    beforeWait_();
     // Poll before reading also when there is no time limit: a descriptor
     // left non-blocking by someone else would otherwise make the loop spin.
     int wait = -1;

@@ -7,13 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "game.h"
-
-namespace console {
-class OutputWriter;
-}
 
 namespace lamps {
 
@@ -43,11 +41,12 @@ std::optional<Key> readTerminalKey(TerminalBytes& bytes);
 
 class KeyReader : public KeySource, private TerminalBytes {
  public:
-  /// Reads `fd`; `readsEscapeSequences` when it is a terminal. `flushBeforeWait`
-  /// is flushed before every wait for input, so all output is on the screen
-  /// while the program waits for a key.
-  KeyReader(int fd, bool readsEscapeSequences, console::OutputWriter& flushBeforeWait)
-      : fd_(fd), readsEscapeSequences_(readsEscapeSequences), flushBeforeWait_(flushBeforeWait) {}
+  /// Reads `fd`; `readsEscapeSequences` when it is a terminal. `beforeWait`
+  /// runs each time before the reader waits for input, also when a signal
+  /// has cut a wait short: there the program puts all of its output on the
+  /// screen, and shows the lamps again after a resume.
+  KeyReader(int fd, bool readsEscapeSequences, std::function<void()> beforeWait)
+      : fd_(fd), readsEscapeSequences_(readsEscapeSequences), beforeWait_(std::move(beforeWait)) {}
 
   std::optional<Key> readKey() override;
 
@@ -63,7 +62,7 @@ class KeyReader : public KeySource, private TerminalBytes {
 
   int fd_;
   bool readsEscapeSequences_;
-  console::OutputWriter& flushBeforeWait_;
+  std::function<void()> beforeWait_;
   /// Set once the input has ended (or the terminal has hung up).
   bool atEnd_ = false;
   int readError_ = 0;

@@ -18,8 +18,7 @@ namespace {
 /// Reads every key of `fd`, writing a character key as its byte and a key
 /// without character as "<seq>".
 std::string readAll(int fd, bool escapes) {
-  console::OutputWriter unused(-1);
-  KeyReader reader(fd, escapes, unused);
+  KeyReader reader(fd, escapes, [] {});
   std::string keys;
   while (std::optional<Key> key = reader.readKey()) {
     if (key->producesCharacter) {
@@ -133,7 +132,7 @@ TEST(KeyReaderTest, FlushesTheOutputBeforeWaiting) {
   ASSERT_EQ(::pipe(out), 0);
   console::testing::TestPipe input("1");
   console::OutputWriter writer(out[1]);
-  KeyReader reader(input.fd(), true, writer);
+  KeyReader reader(input.fd(), true, [&] { writer.flush(); });
   writer.write("OXO ");
   ASSERT_TRUE(reader.readKey().has_value());
   char shown[8] = {};

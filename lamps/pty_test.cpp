@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -60,9 +61,23 @@ struct ProgramOutput {
   bool sigpipeIgnored = false;
 };
 
+/// How the in-terminal shell starts the program.
+enum class Job {
+  /// In a process group of its own, the terminal's foreground one, as a
+  /// job-control shell starts a command.
+  foreground,
+  /// The same, but the process that started the group is gone, so that the
+  /// group is orphaned: the kernel discards stop signals sent to it.
+  orphaned,
+};
+
+/// The foreground group the shell gives the terminal on SIGUSR2.
+volatile sig_atomic_t programGroup = 0;
+
 class TerminalSession {
  public:
-  explicit TerminalSession(const char* argument = nullptr, ProgramOutput output = {}) {
+  explicit TerminalSession(const char* argument = nullptr, ProgramOutput output = {},
+                           Job job = Job::foreground) {
     int go[2];
     int events[2];
     if (::pipe(go) != 0 || ::pipe(events) != 0) throw std::runtime_error("pipe");
@@ -72,7 +87,7 @@ class TerminalSession {
     if (pid == 0) {
       ::close(go[1]);
       ::close(events[0]);
-      runShell(go[0], events[1], argument, output);
+      runShell(go[0], events[1], argument, output, job);
     }
     shell_ = pid;
     ::close(go[0]);
@@ -86,6 +101,8 @@ class TerminalSession {
     ::close(go[1]);
     std::optional<Event> started = nextEvent();
     if (started && started->kind == 'p') program_ = started->value;
+    // The starter's end, after which the program's group is orphaned.
+    if (job == Job::orphaned) nextEvent();
   }
 
   ~TerminalSession() {
@@ -98,6 +115,17 @@ class TerminalSession {
   }
 
   pid_t program() const { return program_; }
+
+  /// Has the shell make its own group or the program's the terminal's
+  /// foreground group, as "bg" and "fg" do; true once it is.
+  bool giveTerminalTo(bool program) {
+    ::kill(shell_, program ? SIGUSR2 : SIGUSR1);
+    pid_t wanted = program ? program_ : shell_;
+    std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
+    // The foreground group can be read on the master side of the terminal.
+    while (::tcgetpgrp(master_) != wanted && nowMilliseconds() < deadline) ::usleep(1000);
+    return ::tcgetpgrp(master_) == wanted;
+  }
   const termios& initialSettings() const { return initial_; }
   termios settings() const {
     termios now{};
@@ -146,31 +174,44 @@ class TerminalSession {
 
  private:
   /// The shell: waits for the go, starts the program in its own foreground
-  /// process group and reports its pid and every change of its state.
-  [[noreturn]] static void runShell(int go, int events, const char* argument,
-                                    ProgramOutput output) {
+  /// process group and reports its pid and every change of its state. On
+  /// SIGUSR1 it takes the terminal's foreground itself, on SIGUSR2 it gives
+  /// it back to the program.
+  [[noreturn]] static void runShell(int go, int events, const char* argument, ProgramOutput output,
+                                    Job job) {
     if (output.notForTheProgram >= 0) ::close(output.notForTheProgram);
     char byte;
     ::read(go, &byte, 1);
     ::signal(SIGTTOU, SIG_IGN);
     // A hang-up is meant for the program; the shell stays to report it.
     ::signal(SIGHUP, SIG_IGN);
+    ::signal(SIGUSR1, [](int) { ::tcsetpgrp(STDIN_FILENO, ::getpgrp()); });
+    ::signal(SIGUSR2, [](int) { ::tcsetpgrp(STDIN_FILENO, programGroup); });
+    if (job == Job::orphaned) {
+      pid_t starter = ::fork();
+      if (starter == 0) {
+        ::setpgid(0, 0);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        pid_t child = ::fork();
+        if (child == 0) runProgram(argument, output);
+        Event started{'p', child};
+        ::write(events, &started, sizeof started);
+        ::_exit(0);
+      }
+      ::waitpid(starter, nullptr, 0);
+      Event gone{'o', starter};
+      ::write(events, &gone, sizeof gone);
+      ::pause();
+      ::_exit(0);
+    }
     pid_t child = ::fork();
     if (child == 0) {
       ::setpgid(0, 0);
       ::tcsetpgrp(STDIN_FILENO, ::getpid());
-      ::signal(SIGTTOU, SIG_DFL);
-      ::signal(SIGHUP, SIG_DFL);
-      ::signal(SIGPIPE, output.sigpipeIgnored ? SIG_IGN : SIG_DFL);
-      if (output.fd >= 0) {
-        ::dup2(output.fd, STDOUT_FILENO);
-        ::close(output.fd);
-      }
-      const char* argv[] = {LAMPS_PROGRAM, argument, nullptr};
-      ::execv(LAMPS_PROGRAM, const_cast<char* const*>(argv));
-      ::_exit(127);
+      runProgram(argument, output);
     }
     ::setpgid(child, child);
+    programGroup = child;
     ::tcsetpgrp(STDIN_FILENO, child);
     Event started{'p', child};
     ::write(events, &started, sizeof started);
@@ -187,6 +228,28 @@ class TerminalSession {
         ::_exit(0);
       }
     }
+  }
+
+  /// Runs the program in the process that calls it, with the signal actions
+  /// a shell gives a command, and without core dumps from signals that
+  /// dump core.
+  [[noreturn]] static void runProgram(const char* argument, ProgramOutput output) {
+    ::signal(SIGTTOU, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
+    ::signal(SIGPIPE, output.sigpipeIgnored ? SIG_IGN : SIG_DFL);
+    rlimit core{};
+    ::getrlimit(RLIMIT_CORE, &core);
+    // 1 byte: too small for a core file, and the limit at which the kernel
+    // does not start a core_pattern pipe either.
+    core.rlim_cur = core.rlim_max < 1 ? core.rlim_max : 1;
+    ::setrlimit(RLIMIT_CORE, &core);
+    if (output.fd >= 0) {
+      ::dup2(output.fd, STDOUT_FILENO);
+      ::close(output.fd);
+    }
+    const char* argv[] = {LAMPS_PROGRAM, argument, nullptr};
+    ::execv(LAMPS_PROGRAM, const_cast<char* const*>(argv));
+    ::_exit(127);
   }
 
   std::optional<Event> nextEvent(int timeoutMilliseconds = kTimeoutMilliseconds) {
@@ -253,6 +316,12 @@ class ModelledSession {
   }
 
   const Table& table() const { return table_; }
+
+  /// The lamp line the screen shows now; the last key must have shown it.
+  std::string lampLine() const {
+    std::string shown = testing::modelTranscript(table_, keys_, kOnTheTerminal);
+    return shown.substr(shown.size() - 4);
+  }
 
  private:
   TerminalSession& terminal_;
@@ -333,11 +402,24 @@ TEST(TerminalTest, InterruptKeyRestoresTheSettingsAndEndsBySigint) {
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
-TEST(TerminalTest, EndingSignalsRestoreTheSettings) {
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+/// Waits until the program shows its first lamp line, by which time the
+/// terminal is in its mode.
+void expectFirstLampLine(TerminalSession& terminal) {
+  std::string shown = terminal.read(kBanner.size() + 4);
+  EXPECT_EQ(shown.substr(0, kBanner.size()), kBanner);
+  EXPECT_EQ(shown.size(), kBanner.size() + 4) << shown;
+}
+
+TEST(TerminalTest, EverySignalThatEndsTheProgramRestoresTheSettingsFirst) {
+  const int signals[] = {SIGINT,  SIGTERM,   SIGHUP,       SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+                         SIGUSR2, SIGVTALRM, SIGPROF,      SIGXCPU, SIGXFSZ, SIGPWR,  SIGABRT,
+                         SIGSEGV, SIGBUS,    SIGFPE,       SIGILL,  SIGTRAP, SIGSYS,  SIGSTKFLT,
+                         SIGPOLL, SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX};
+  for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     TerminalSession terminal;
-    ModelledSession session(terminal);
+    expectFirstLampLine(terminal);
+    EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
     ::kill(terminal.program(), signal);
     std::optional<int> status = terminal.waitStatus();
     ASSERT_TRUE(status.has_value()) << "the program did not end";
@@ -347,29 +429,91 @@ TEST(TerminalTest, EndingSignalsRestoreTheSettings) {
   }
 }
 
-TEST(TerminalTest, StopFromOutsideGivesTheTerminalBackUntilContinued) {
+TEST(TerminalTest, SignalsThatDoNotEndTheProgramChangeNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
-  session.key('1');
-  termios playing = terminal.settings();
+  for (int signal : {SIGWINCH, SIGCHLD, SIGURG}) {
+    ::kill(terminal.program(), signal);
+    session.key('1');
+  }
+  EXPECT_FALSE(terminal.waitStatus(100).has_value());
+  session.key('q');
+  expectExitedNormally(terminal);
+}
+
+/// Stops the program from outside, as "kill -TSTP" does; true once stopped
+/// with the terminal's settings back.
+void stopFromOutside(TerminalSession& terminal) {
   ::kill(terminal.program(), SIGTSTP);
   std::optional<int> status = terminal.waitStatus();
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFSTOPPED(*status));
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+}
 
+void continueFromOutside(TerminalSession& terminal) {
   ::kill(terminal.program(), SIGCONT);
-  status = terminal.waitStatus();
+  std::optional<int> status = terminal.waitStatus();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFCONTINUED(*status));
-  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
-  while (!sameSettings(terminal.settings(), playing) && nowMilliseconds() < deadline)
-    ::usleep(1000);
+}
+
+TEST(TerminalTest, AResumeInTheForegroundShowsTheLampsAgainInTheProgramsMode) {
+  TerminalSession terminal;
+  ModelledSession session(terminal);
+  session.key('1');
+  termios playing = terminal.settings();
+  stopFromOutside(terminal);
+  continueFromOutside(terminal);
+  // The mode is set before the lamps are written.
+  EXPECT_EQ(terminal.read(4), session.lampLine());
   EXPECT_TRUE(sameSettings(terminal.settings(), playing));
   session.key('0');
   session.key('s');
   session.key('q');
   expectExitedNormally(terminal);
+}
+
+TEST(TerminalTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
+  TerminalSession terminal;
+  ModelledSession session(terminal);
+  session.key('0');
+  termios playing = terminal.settings();
+  stopFromOutside(terminal);
+  ASSERT_TRUE(terminal.giveTerminalTo(false));
+  continueFromOutside(terminal);
+  EXPECT_EQ(terminal.readRest(), "");
+  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+
+  // "fg": the terminal back to the program, and SIGCONT once more; the
+  // program runs already, so no wait status tells of it.
+  ASSERT_TRUE(terminal.giveTerminalTo(true));
+  ::kill(terminal.program(), SIGCONT);
+  EXPECT_EQ(terminal.read(4), session.lampLine());
+  EXPECT_TRUE(sameSettings(terminal.settings(), playing));
+  session.key('1');
+  session.key('q');
+  expectExitedNormally(terminal);
+}
+
+TEST(TerminalTest, ADiscardedStopLeavesTheProgramsMode) {
+  TerminalSession terminal(nullptr, {}, Job::orphaned);
+  ModelledSession session(terminal);
+  session.key('1');
+  termios playing = terminal.settings();
+  // In an orphaned group the kernel discards the stop that the handler
+  // passes on; nothing is shown, and the keys act at once as before.
+  ::kill(terminal.program(), SIGTSTP);
+  EXPECT_EQ(terminal.readRest(), "");
+  EXPECT_TRUE(sameSettings(terminal.settings(), playing));
+  session.key('0');
+  session.key('q');
+  // The program is not the shell's child here: no wait status to read.
+  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
+  while (!sameSettings(terminal.settings(), terminal.initialSettings()) &&
+         nowMilliseconds() < deadline)
+    ::usleep(1000);
+  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
 TEST(TerminalTest, HangUpEndsTheProgram) {
