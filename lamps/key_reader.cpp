@@ -19,8 +19,12 @@ std::int64_t monotonicMilliseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+constexpr int kBell = 0x07;
+
 bool isParameterOrIntermediate(int byte) { return byte >= 0x20 && byte <= 0x3f; }
 bool isFinal(int byte) { return byte >= 0x40 && byte <= 0x7e; }
+/// After ESC: DCS, OSC, APC or PM, each a string up to its terminator.
+bool startsString(int byte) { return byte == 'P' || byte == ']' || byte == '_' || byte == '^'; }
 
 }  // namespace
 
@@ -81,7 +85,7 @@ namespace {
 void skipControlSequence(TerminalBytes& bytes) {
   bool first = true;
   for (;;) {
-    int byte = bytes.peekByte(kEscapeWaitMilliseconds);
+    int byte = bytes.peekByte(kSequenceWaitMilliseconds);
     if (byte < 0) return;
     if (isParameterOrIntermediate(byte)) {
       bytes.takeByte();
@@ -98,6 +102,19 @@ void skipControlSequence(TerminalBytes& bytes) {
   }
 }
 
+/// Takes the rest of a string (DCS, OSC, APC, PM) up to its terminator,
+/// "ESC \\" or BEL; whatever else comes belongs to the string.
+void skipString(TerminalBytes& bytes) {
+  bool afterEscape = false;
+  for (;;) {
+    int byte = bytes.peekByte(kSequenceWaitMilliseconds);
+    if (byte < 0) return;
+    bytes.takeByte();
+    if (byte == kBell || (afterEscape && byte == '\\')) return;
+    afterEscape = byte == kEscape;
+  }
+}
+
 /// Takes the rest of an escape sequence whose ESC is already taken.
 void skipEscapeSequence(TerminalBytes& bytes) {
   // Alt with another key sends ESC and that key, so an ESC in front of a
@@ -108,6 +125,10 @@ void skipEscapeSequence(TerminalBytes& bytes) {
     bytes.takeByte();
     if (byte == '[' || byte == 'O') {
       skipControlSequence(bytes);
+      return;
+    }
+    if (startsString(byte)) {
+      skipString(bytes);
       return;
     }
     if (byte != kEscape) return;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "play_model.h"
 
@@ -315,6 +316,16 @@ class ModelledSession {
     EXPECT_EQ(terminal_.read(2), "\r\n") << sequence.substr(1);
   }
 
+  /// The same, sent in pieces with `pauseMilliseconds` after each but the last.
+  void keyWithoutCharacterInPieces(const std::vector<std::string>& pieces, int pauseMilliseconds) {
+    if (::testing::Test::HasFailure()) return;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (i > 0) ::usleep(static_cast<useconds_t>(pauseMilliseconds) * 1000);
+      terminal_.send(pieces[i]);
+    }
+    EXPECT_EQ(terminal_.read(2), "\r\n") << pieces[0].substr(1);
+  }
+
   const Table& table() const { return table_; }
 
   /// The lamp line the screen shows now; the last key must have shown it.
@@ -384,6 +395,25 @@ TEST(TerminalTest, EscapeSequencesChangeNothing) {
   // An Escape on its own is the key 27 once no more bytes follow it.
   session.key('\x1b');
   session.key('s');
+  session.key('q');
+  expectExitedNormally(terminal);
+}
+
+TEST(TerminalTest, SequencesAndStringsInSlowPiecesChangeNothing) {
+  TerminalSession terminal;
+  ModelledSession session(terminal);
+  session.key('1');
+  const std::vector<std::string> pieces[] = {
+      {"\x1bO", "Q"},                          // F2, whose Q would end the program
+      {"\x1b[", "1;", "5C"},                   // Ctrl+Right, whose 1 would step
+      {"\x1bP1;2|a0c", "\x1b", "\\"},          // a DCS string with its terminator
+      {"\x1b]11;rgb:0000/0000/0000", "\x07"},  // an OSC reply ended by BEL
+      {"\x1b_r", "s\x1b\\"},                   // an APC string
+  };
+  for (const std::vector<std::string>& sequence : pieces)
+    session.keyWithoutCharacterInPieces(sequence, 200);
+  EXPECT_EQ(terminal.readRest(), "");
+  session.key('0');
   session.key('q');
   expectExitedNormally(terminal);
 }
