@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <tuple>
+
 #include "output_writer.h"
 
 namespace lamps {
@@ -128,8 +130,9 @@ void LampsGame::printSolution() {
 
 void LampsGame::echo(const Key& key) {
   // The echo and its line end in one piece of the buffer: this runs for
-  // every key.
-  char* line = out_.reserve(4);
+  // every key, and one reserve is faster than a put and a line end.
+  constexpr std::size_t kRoom = std::tuple_size_v<decltype(KeyEcho::bytes)> + 2;
+  char* line = out_.reserve(kRoom);
   std::size_t size = 0;
   if (key.producesCharacter) {
     KeyEcho shown = keyEcho(key.byte, display_.terminal);
