@@ -46,7 +46,8 @@ bool sameSettings(const termios& a, const termios& b) {
 
 /// What the in-terminal shell reports about the program.
 struct Event {
-  /// 'p': started with pid `value`; 'w': a wait status `value`.
+  /// 'p': started with pid `value`; 'w': a wait status `value`; 'o': the
+  /// starter of an orphaned group, pid `value`, has ended.
   int kind = 0;
   int value = 0;
 };
