@@ -1,12 +1,15 @@
 #include "output_writer.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "scratch_file.h"
 
@@ -71,6 +74,35 @@ TEST(OutputWriterTest, AFullDeviceIsReportedAsWriteError) {
     EXPECT_EQ(error.error, ENOSPC);
   }
   ::close(fd);
+}
+
+TEST(OutputWriterTest, ANonBlockingDescriptorWithASlowReaderGetsEveryByte) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{1} << 18); ++i) text += std::to_string(i) + ",";
+  std::string received;
+  std::thread reader([&] {
+    // Far slower than the writer, so the pipe fills again and again.
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  {
+    OutputWriter out(fds[1]);
+    EXPECT_NO_THROW({
+      out.write(text);
+      out.flush();
+    });
+  }
+  EXPECT_EQ(::fcntl(fds[1], F_GETFL) & O_NONBLOCK, O_NONBLOCK) << "the caller's flags changed";
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+  EXPECT_TRUE(received == text) << received.size() << " of " << text.size() << " bytes";
 }
 
 }  // namespace
