@@ -17,10 +17,13 @@ UnhandledError::UnhandledError(const char* kind, std::string_view message)
 
 namespace {
 
-/// The address the report names: where the report is written from, taken to
-/// 32 bits. Any code address of the program would do; this one is at hand.
+/// The address the report names: that of the routine that has the report
+/// written, as the linker placed it, taken to 32 bits. Any code address of the
+/// program would do; this one is at hand. It is the same on every run of one
+/// build, so two runs on the same input give the same bytes.
 std::uint32_t reportAddress() {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&runProgram));
+  return static_cast<std::uint32_t>(
+      platform::linkTimeAddress(reinterpret_cast<std::uintptr_t>(&runProgram)));
 }
 
 void writeHex8(OutputWriter& out, std::uint32_t value) {

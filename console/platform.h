@@ -35,4 +35,9 @@ void writeToStandardError(std::string_view text);
 /// other error (and if the signal is blocked).
 void endIfReaderHasGone(int error);
 
+/// `runTimeAddress`, a code address of this program, as the linker laid it
+/// out: less the offset at which the program was loaded, so that it is the
+/// same on every run of one build despite address-space randomisation.
+std::uintptr_t linkTimeAddress(std::uintptr_t runTimeAddress);
+
 }  // namespace console::platform

@@ -1,4 +1,5 @@
 // The console layer's operating-system calls on POSIX systems.
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +22,27 @@ int waitFor(int fd, short events) {
 }
 
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+struct AddressSearch {
+  std::uintptr_t address;
+  std::uintptr_t loadOffset = 0;
+};
+
+/// dl_iterate_phdr callback: stops at the loaded object whose segments hold
+/// the address searched for, and notes where that object was loaded.
+int findLoadOffset(dl_phdr_info* object, std::size_t, void* data) {
+  auto* search = static_cast<AddressSearch*>(data);
+  for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    std::uintptr_t start = object->dlpi_addr + segment.p_vaddr;
+    if (search->address >= start && search->address - start < segment.p_memsz) {
+      search->loadOffset = object->dlpi_addr;
+      return 1;
+    }
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -61,6 +83,14 @@ void endIfReaderHasGone(int error) {
   // program): restore its default action and take it.
   ::signal(SIGPIPE, SIG_DFL);
   ::raise(SIGPIPE);
+}
+
+std::uintptr_t linkTimeAddress(std::uintptr_t runTimeAddress) {
+  // The load offset of a position-independent program changes from run to
+  // run; that of a fixed-address program is 0.
+  AddressSearch search{runTimeAddress};
+  ::dl_iterate_phdr(findLoadOffset, &search);
+  return runTimeAddress - search.loadOffset;
 }
 
 }  // namespace console::platform
