@@ -11,27 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "scratch_file.h"
+#include "capture_output.h"
 
 namespace {
 
 using console::OutputWriter;
-
-/// Collects what a writer sends to a pipe.
-std::string capture(void (*fill)(OutputWriter&), std::size_t capacity) {
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-  {
-    OutputWriter out(fds[1], capacity);
-    fill(out);
-    out.flush();
-  }
-  ::close(fds[1]);
-  std::string text = console::testing::readAll(fds[0]);
-  ::close(fds[0]);
-  return text;
-}
+using console::testing::captureOutput;
 
 TEST(OutputWriterTest, FormatsIntegersInPlainDecimal) {
   const std::pair<std::int64_t, const char*> cases[] = {
@@ -49,7 +34,7 @@ TEST(OutputWriterTest, FormatsIntegersInPlainDecimal) {
 }
 
 TEST(OutputWriterTest, KeepsOrderAcrossSmallBufferAndLargeWrites) {
-  std::string text = capture(
+  std::string text = captureOutput(
       [](OutputWriter& out) {
         out.write("ab");
         out.endLine();
