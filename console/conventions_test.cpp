@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,37 +43,45 @@ std::string plannerLargeInput() {
   return input;
 }
 
-const std::vector<Program>& programs() {
-  static const std::vector<Program> table = {
-      {"garments",
-       GARMENTS_PROGRAM,
-       "==== Eingabe ====\\n\r\n",
-       "==== Eingabe ====\\n\r\n",
-       // No input: one garment with the empty name, both modes.
-       "==== Eingabe ====\\n\r\n \\n\r\n\r\n==== Ausgabe ====\\n\r\n"
-       "    gen.single.seq.:0: visited: FALSE\\n\r\n \\n\r\n\\n\r\n"
-       "loop: 0\\n\r\n  current sequences and next arrays: \\n\r\n +  \\n\r\n \\n\r\n",
-       {"--all"},
-       "a b c d e f g\n"},
-      {"planner",
-       PLANNER_PROGRAM,
-       "==Kalvendor==\r\n",
-       "==Kalvendor==\r\n",
-       "==Kalvendor==\r\n",
-       {},
-       plannerLargeInput()},
-      {"lamps",
-       LAMPS_PROGRAM,
-       "========Die Lumitrix========\r\n",
-       "========Die Lumitrix========\r\n??? ",
-       "========Die Lumitrix========\r\n??? ",
-       {},
-       std::string(200000, 'x'),
-       true,
-       true},
-  };
-  return table;
-}
+const Program kGarments{
+    .name = "garments",
+    .path = GARMENTS_PROGRAM,
+    .banner = "==== Eingabe ====\\n\r\n",
+    .beforeFirstRead = "==== Eingabe ====\\n\r\n",
+    // One garment with the empty name, both modes.
+    .onEmptyInput =
+        "==== Eingabe ====\\n\r\n \\n\r\n\r\n==== Ausgabe ====\\n\r\n"
+        "    gen.single.seq.:0: visited: FALSE\\n\r\n \\n\r\n\\n\r\n"
+        "loop: 0\\n\r\n  current sequences and next arrays: \\n\r\n +  \\n\r\n \\n\r\n",
+    // Both modes: one order, then all 5040 orders.
+    .arguments = {},
+    .largeInput = "a b c d e f g\n",
+};
+
+const Program kPlanner{
+    .name = "planner",
+    .path = PLANNER_PROGRAM,
+    .banner = "==Kalvendor==\r\n",
+    .beforeFirstRead = "==Kalvendor==\r\n",
+    .onEmptyInput = "==Kalvendor==\r\n",
+    .arguments = {},
+    .largeInput = plannerLargeInput(),
+};
+
+const Program kLamps{
+    .name = "lamps",
+    .path = LAMPS_PROGRAM,
+    .banner = "========Die Lumitrix========\r\n",
+    .beforeFirstRead = "========Die Lumitrix========\r\n??? ",
+    .onEmptyInput = "========Die Lumitrix========\r\n??? ",
+    .arguments = {},
+    // Keys that are echoed and ignored: the same output whatever was drawn.
+    .largeInput = std::string(200000, 'x'),
+    .readsAsItWrites = true,
+    .startLampsAtRandom = true,
+};
+
+const std::reference_wrapper<const Program> kPrograms[] = {kGarments, kPlanner, kLamps};
 
 /// `output` with the start lamps that follow the banner shown as "???".
 std::string masked(const Program& program, std::string output) {
@@ -90,44 +99,39 @@ ProcessOptions withTimeout() {
 
 TEST(ConventionsTest, AFullDeviceIsAWriteErrorOnEveryPath) {
   struct Case {
-    const char* program;
-    const char* name;
+    const Program& program;
     const char* what;
     std::vector<std::string> arguments;
     std::string input;
   };
   const Case cases[] = {
-      {GARMENTS_PROGRAM, "garments", "both modes, refused at the last flush", {}, "a b c d e f\n"},
-      {GARMENTS_PROGRAM, "garments", "one order", {"--only-one"}, "a b\nb a\n"},
-      {GARMENTS_PROGRAM,
-       "garments",
-       "all orders, refused while running",
-       {"--all"},
-       "a b c d e f g h i\n"},
-      {GARMENTS_PROGRAM, "garments", "the report of an unknown garment", {"--all"}, "a b\nc a\n"},
-      {PLANNER_PROGRAM, "planner", "short plan, refused at the last flush", {}, "10\n3\n5\n8\n"},
-      {PLANNER_PROGRAM, "planner", "long plan, refused while running", {}, plannerLargeInput()},
-      {PLANNER_PROGRAM, "planner", "cut report", {}, "10\n3\n20\n5\n"},
-      {PLANNER_PROGRAM, "planner", "error report", {}, "10\n1.5\n"},
-      {PLANNER_PROGRAM, "planner", "income only", {}, "10\n"},
-      {LAMPS_PROGRAM, "lamps", "keys and q", {}, "01q"},
-      {LAMPS_PROGRAM, "lamps", "many keys, refused while running", {}, std::string(200000, 's')},
+      {kGarments, "both modes, refused at the last flush", {}, "a b c d e f\n"},
+      {kGarments, "one order", {"--only-one"}, "a b\nb a\n"},
+      {kGarments, "all orders, refused while running", {"--all"}, "a b c d e f g h i\n"},
+      {kGarments, "the report of an unknown garment", {"--all"}, "a b\nc a\n"},
+      {kPlanner, "short plan, refused at the last flush", {}, "10\n3\n5\n8\n"},
+      {kPlanner, "long plan, refused while running", {}, plannerLargeInput()},
+      {kPlanner, "cut report", {}, "10\n3\n20\n5\n"},
+      {kPlanner, "error report", {}, "10\n1.5\n"},
+      {kPlanner, "income only", {}, "10\n"},
+      {kLamps, "keys and q", {}, "01q"},
+      {kLamps, "many keys, refused while running", {}, std::string(200000, 's')},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + ": " + c.what);
+    SCOPED_TRACE(std::string(c.program.name) + ": " + c.what);
     ProcessOptions options = withTimeout();
     options.standardOutputPath = "/dev/full";
-    ProcessResult result = runProcess(c.program, c.arguments, c.input, options);
+    ProcessResult result = runProcess(c.program.path, c.arguments, c.input, options);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitStatus, 217);
     EXPECT_EQ(result.standardError,
-              std::string(c.name) + ": write error: No space left on device\n");
+              std::string(c.program.name) + ": write error: No space left on device\n");
   }
 }
 
 TEST(ConventionsTest, AnUnreadableInputIsAReadError) {
-  for (const Program& program : programs()) {
+  for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
     // A directory opens, but cannot be read.
     ProcessOptions options = withTimeout();
@@ -141,7 +145,7 @@ TEST(ConventionsTest, AnUnreadableInputIsAReadError) {
 }
 
 TEST(ConventionsTest, AReaderThatClosesEarlyEndsTheRunAtOnceAndQuietly) {
-  for (const Program& program : programs()) {
+  for (const Program& program : kPrograms) {
     for (bool sigpipeIgnored : {false, true}) {
       SCOPED_TRACE(std::string(program.name) + (sigpipeIgnored ? ", SIGPIPE ignored" : ""));
       // As `program | head -c 100`.
@@ -162,7 +166,7 @@ TEST(ConventionsTest, AReaderThatClosesEarlyEndsTheRunAtOnceAndQuietly) {
 }
 
 TEST(ConventionsTest, AnEmptyInputIsANormalRun) {
-  for (const Program& program : programs()) {
+  for (const Program& program : kPrograms) {
     for (const char* inputPath : {"", "/dev/null"}) {
       SCOPED_TRACE(std::string(program.name) + (*inputPath ? " < /dev/null" : ", closed pipe"));
       ProcessOptions options = withTimeout();
@@ -177,7 +181,7 @@ TEST(ConventionsTest, AnEmptyInputIsANormalRun) {
 }
 
 TEST(ConventionsTest, ANonBlockingOutputWithASlowReaderGetsTheWholeOutput) {
-  for (const Program& program : programs()) {
+  for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
     ProcessResult blocking = runProcess(program.path, program.arguments, program.largeInput);
     ASSERT_EQ(blocking.exitStatus, 0);
@@ -200,21 +204,21 @@ TEST(ConventionsTest, TwoRunsOnAFailingInputGiveTheSameBytes) {
   // The code address in the report must not follow the program's load
   // address, which differs from run to run.
   struct Case {
-    const char* program;
+    const Program& program;
     std::vector<std::string> arguments;
     std::string input;
   };
   const Case cases[] = {
-      {GARMENTS_PROGRAM, {"--all"}, "a b\nc a\n"},
-      {PLANNER_PROGRAM, {}, "10\n1.5\n"},
+      {kGarments, {"--all"}, "a b\nc a\n"},
+      {kPlanner, {}, "10\n1.5\n"},
   };
   for (const Case& c : cases) {
-    ProcessResult first = runProcess(c.program, c.arguments, c.input);
-    ProcessResult second = runProcess(c.program, c.arguments, c.input);
-    EXPECT_EQ(first.exitStatus, 217) << c.program;
-    EXPECT_NE(first.standardOutput.find("An unhandled exception occurred at $"), std::string::npos)
-        << c.program;
-    EXPECT_EQ(first.standardOutput, second.standardOutput) << c.program;
+    SCOPED_TRACE(c.program.name);
+    ProcessResult first = runProcess(c.program.path, c.arguments, c.input);
+    ProcessResult second = runProcess(c.program.path, c.arguments, c.input);
+    EXPECT_EQ(first.exitStatus, 217);
+    EXPECT_NE(first.standardOutput.find("An unhandled exception occurred at $"), std::string::npos);
+    EXPECT_EQ(first.standardOutput, second.standardOutput);
   }
 }
 
