@@ -1,8 +1,5 @@
 #include "error_report.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -20,10 +17,13 @@ UnhandledError::UnhandledError(const char* kind, std::string_view message)
 
 namespace {
 
-/// The address the report names: where the report is written from, taken to
-/// 32 bits. Any code address of the program would do; this one is at hand.
+/// The address the report names: that of the routine that has the report
+/// written, as the linker placed it, taken to 32 bits. Any code address of the
+/// program would do; this one is at hand. It is the same on every run of one
+/// build, so two runs on the same input give the same bytes.
 std::uint32_t reportAddress() {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&writeErrorReport));
+  return static_cast<std::uint32_t>(
+      platform::linkTimeAddress(reinterpret_cast<std::uintptr_t>(&runProgram)));
 }
 
 void writeHex8(OutputWriter& out, std::uint32_t value) {
@@ -34,15 +34,6 @@ void writeHex8(OutputWriter& out, std::uint32_t value) {
     value >>= 4;
   }
   out.commit(8);
-}
-
-void writeToStandardError(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 /// The one-line message of a failed read or write on standard error.
@@ -60,18 +51,17 @@ int reportIoError(const char* programName, const char* what, int error) {
   append(" error: ");
   append(std::strerror(error));
   append("\n");
-  writeToStandardError({line, length});
+  platform::writeToStandardError({line, length});
   return kErrorExitStatus;
 }
 
 int reportWriteError(const char* programName, int error) {
-  // The reader has gone away: nobody is left to read a message.
-  if (error == EPIPE && !platform::endOnClosedPipe()) return kErrorExitStatus;
+  platform::endIfReaderHasGone(error);
+  if (platform::readerHasGone(error)) return kErrorExitStatus;
   return reportIoError(programName, "write", error);
 }
 
-}  // namespace
-
+/// Writes the report of `error` to `out` and flushes it.
 void writeErrorReport(OutputWriter& out, const UnhandledError& error) {
   out.write("An unhandled exception occurred at $");
   writeHex8(out, reportAddress());
@@ -83,6 +73,8 @@ void writeErrorReport(OutputWriter& out, const UnhandledError& error) {
   out.endLine();
   out.flush();
 }
+
+}  // namespace
 
 int runProgram(const char* programName, OutputWriter& out, const std::function<void()>& body) {
   platform::prepareStandardStreams();

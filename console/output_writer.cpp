@@ -1,8 +1,5 @@
 #include "output_writer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "platform.h"
@@ -82,18 +79,11 @@ void OutputWriter::flush() {
 }
 
 void OutputWriter::flushOrThrow() {
-  const char* data = buffer_.get();
-  std::size_t left = used_;
+  std::size_t size = used_;
   used_ = 0;
-  while (left > 0) {
-    long written = platform::writeSome(fd_, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      broken_ = true;
-      throw WriteError{errno};
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
+  if (int error = platform::writeAll(fd_, buffer_.get(), size)) {
+    broken_ = true;
+    throw WriteError{error};
   }
 }
 

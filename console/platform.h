@@ -1,31 +1,49 @@
-// The few things the console programs do differently on POSIX systems and on
-// Windows, behind one set of calls: each platform has a file of its own
-// (platform_posix.cpp, platform_windows.cpp), and the build takes one.
+// The operating-system calls of the console layer, all in one place: the rest
+// of console/ is plain C++. platform_posix.cpp defines them for Unix,
+// platform_windows.cpp for Windows; the build takes one of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace console::platform {
+
+/// Hands all `size` bytes at `data` to `fd`. Waits while the descriptor cannot
+/// take more, also when it is non-blocking (some launchers hand one over);
+/// the descriptor's flags stay as they are. Returns 0, or the error number of
+/// the write that failed.
+int writeAll(int fd, const char* data, std::size_t size);
+
+struct ReadResult {
+  /// Bytes read; 0 at the end of input.
+  std::size_t count = 0;
+  /// The error number of a failed read, 0 when the read succeeded.
+  int error = 0;
+};
+
+/// Reads at most `size` bytes from `fd`, waiting until there is input or its
+/// end, also on a non-blocking descriptor.
+ReadResult readSome(int fd, char* buffer, std::size_t size);
+
+/// Writes `text` to standard error as far as it goes; a failure is ignored,
+/// since there is nowhere left to report it.
+void writeToStandardError(std::string_view text);
+
+/// When `error` says that the reader of the output has gone away, ends the
+/// program the way Unix tools end then: by SIGPIPE, quietly. Returns for any
+/// other error (and if the signal is blocked).
+void endIfReaderHasGone(int error);
+
+/// Whether `error`, of a failed write, says that the reader of the output
+/// has gone away. Where endIfReaderHasGone returns for such an error (on
+/// Windows, which has no SIGPIPE, or with the signal blocked), the program
+/// ends quietly all the same, with the error status.
+bool readerHasGone(int error);
 
 /// Makes standard input and output pass bytes unchanged (no CR LF
 /// translation where the C runtime would do one). Call before any I/O.
 void prepareStandardStreams();
-
-/// Blocks until `fd` has input (or its end) to read; for a descriptor that
-/// someone left non-blocking, so that a read loop waits instead of spinning.
-void waitUntilReadable(int fd);
-
-/// write(2) as on POSIX: the bytes written, or -1 and errno set; a pipe
-/// whose reader has gone fails with EPIPE on every platform.
-long writeSome(int fd, const void* data, std::size_t size);
-
-/// After standard output's reader has gone: ends the program the way the
-/// platform's tools end then, by SIGPIPE on POSIX. Returns whether the
-/// failed write is still to be reported as any other: on POSIX only when the
-/// signal could not end the program; on Windows, which has no such signal,
-/// never (the program ends quietly with the error status).
-bool endOnClosedPipe();
 
 /// `bytes` of uninitialised memory at an address that is a multiple of
 /// `alignment` (a power of two), marked for huge pages where the system has
@@ -35,5 +53,10 @@ void freeAligned(void* memory);
 
 /// Milliseconds since the machine started, cut to 32 bits.
 std::uint32_t millisecondsSinceStart();
+
+/// `runTimeAddress`, a code address of this program, as the linker laid it
+/// out: less the offset at which the program was loaded, so that it is the
+/// same on every run of one build despite address-space randomisation.
+std::uintptr_t linkTimeAddress(std::uintptr_t runTimeAddress);
 
 }  // namespace console::platform

@@ -1,32 +1,105 @@
-// The platform layer on Linux and other POSIX systems.
+// The console layer's operating-system calls on POSIX systems.
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform.h"
 
 namespace console::platform {
 
-void prepareStandardStreams() {
-  // POSIX descriptors never translate bytes.
+namespace {
+
+/// Waits until `fd` is ready for `events`; returns 0 or the error of poll.
+int waitFor(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (::poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
 }
 
-void waitUntilReadable(int fd) {
-  pollfd ready{fd, POLLIN, 0};
-  ::poll(&ready, 1, -1);
+bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+struct AddressSearch {
+  std::uintptr_t address;
+  std::uintptr_t loadOffset = 0;
+};
+
+/// dl_iterate_phdr callback: stops at the loaded object whose segments hold
+/// the address searched for, and notes where that object was loaded.
+int findLoadOffset(dl_phdr_info* object, std::size_t, void* data) {
+  auto* search = static_cast<AddressSearch*>(data);
+  for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    std::uintptr_t start = object->dlpi_addr + segment.p_vaddr;
+    if (search->address >= start && search->address - start < segment.p_memsz) {
+      search->loadOffset = object->dlpi_addr;
+      return 1;
+    }
+  }
+  return 0;
 }
 
-long writeSome(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+}  // namespace
 
-bool endOnClosedPipe() {
+int writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written >= 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (!wouldBlock(errno)) return errno;
+    // A non-blocking descriptor whose reader is behind: wait for room rather
+    // than fail or spin, and leave the descriptor's flags to their owner.
+    if (int error = waitFor(fd, POLLOUT)) return error;
+  }
+  return 0;
+}
+
+ReadResult readSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno == EINTR) continue;
+    if (!wouldBlock(errno)) return {0, errno};
+    if (int error = waitFor(fd, POLLIN)) return {0, error};
+  }
+}
+
+void writeToStandardError(std::string_view text) {
+  writeAll(STDERR_FILENO, text.data(), text.size());
+}
+
+void endIfReaderHasGone(int error) {
+  if (error != EPIPE) return;
+  // Reached with SIGPIPE ignored (else the kernel had already ended the
+  // program): restore its default action and take it.
   ::signal(SIGPIPE, SIG_DFL);
   ::raise(SIGPIPE);
-  // Still here: the signal is blocked.
-  return true;
+}
+
+bool readerHasGone(int error) { return error == EPIPE; }
+
+std::uintptr_t linkTimeAddress(std::uintptr_t runTimeAddress) {
+  // The load offset of a position-independent program changes from run to
+  // run; that of a fixed-address program is 0.
+  AddressSearch search{runTimeAddress};
+  ::dl_iterate_phdr(findLoadOffset, &search);
+  return runTimeAddress - search.loadOffset;
+}
+
+void prepareStandardStreams() {
+  // POSIX descriptors never translate bytes.
 }
 
 void* allocateAligned(std::size_t bytes, std::size_t alignment) {

@@ -1,14 +1,63 @@
-// The platform layer on Windows (MinGW-w64's C runtime over the Win32 API).
+// The console layer's operating-system calls on Windows, through the C
+// runtime of MinGW-w64 and the Win32 API.
 #include <fcntl.h>
 #include <io.h>
 #include <malloc.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "platform.h"
 
 namespace console::platform {
+
+namespace {
+
+/// Whether the system's code of the write that has just failed says that the
+/// pipe's reader has gone: ERROR_NO_DATA on Windows, ERROR_PIPE_NOT_CONNECTED
+/// under Wine. The C runtime reports both as EINVAL, like many other faults.
+bool pipeReaderHasGone() {
+  DWORD error = ::GetLastError();
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+/// What one call of the C runtime may move: its count is an unsigned int.
+unsigned int pieceOf(std::size_t size) {
+  return size < INT_MAX ? static_cast<unsigned int>(size) : INT_MAX;
+}
+
+}  // namespace
+
+int writeAll(int fd, const char* data, std::size_t size) {
+  // Windows descriptors always block, so there is nothing to wait for here.
+  while (size > 0) {
+    int written = _write(fd, data, pieceOf(size));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return pipeReaderHasGone() ? EPIPE : errno;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+ReadResult readSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    int got = _read(fd, buffer, pieceOf(size));
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+void writeToStandardError(std::string_view text) { writeAll(2, text.data(), text.size()); }
+
+void endIfReaderHasGone(int) {
+  // Windows has no SIGPIPE; readerHasGone tells the caller to end quietly.
+}
+
+bool readerHasGone(int error) { return error == EPIPE; }
 
 void prepareStandardStreams() {
   // The C runtime starts standard input and output in text mode, which turns
@@ -19,30 +68,6 @@ void prepareStandardStreams() {
   _setmode(2, _O_BINARY);
 }
 
-void waitUntilReadable(int) {
-  // Windows reads through the C runtime always block; this only keeps a
-  // retry loop from spinning should one ever return EAGAIN.
-  ::Sleep(1);
-}
-
-long writeSome(int fd, const void* data, std::size_t size) {
-  // One call writes at most what an unsigned int counts.
-  unsigned int count = size > 0x40000000 ? 0x40000000 : static_cast<unsigned int>(size);
-  int written = _write(fd, data, count);
-  if (written >= 0) return written;
-  // The C runtime reports a pipe closed by its reader as EINVAL, as it does
-  // many other faults; the system's own code, valid only right now, tells
-  // them apart. Windows says ERROR_NO_DATA, Wine ERROR_PIPE_NOT_CONNECTED.
-  DWORD systemError = ::GetLastError();
-  if (systemError == ERROR_NO_DATA || systemError == ERROR_BROKEN_PIPE ||
-      systemError == ERROR_PIPE_NOT_CONNECTED) {
-    errno = EPIPE;
-  }
-  return -1;
-}
-
-bool endOnClosedPipe() { return false; }
-
 void* allocateAligned(std::size_t bytes, std::size_t alignment) {
   return _aligned_malloc(bytes, alignment);
 }
@@ -50,9 +75,24 @@ void* allocateAligned(std::size_t bytes, std::size_t alignment) {
 void freeAligned(void* memory) { _aligned_free(memory); }
 
 std::uint32_t millisecondsSinceStart() {
-  // The 32-bit tick: it wraps after 49.7 days, as the seed is cut to 32 bits
-  // anyway.
+  // The 32-bit tick: it wraps after 49.7 days, as the seed is 32 bits anyway.
   return ::GetTickCount();
+}
+
+std::uintptr_t linkTimeAddress(std::uintptr_t runTimeAddress) {
+  // The image's offset (its RVA) plus the base the linker chose, from the
+  // image's own header.
+  HMODULE image = nullptr;
+  if (!::GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCSTR>(runTimeAddress), &image)) {
+    return runTimeAddress;
+  }
+  auto base = reinterpret_cast<std::uintptr_t>(image);
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  auto* nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<std::uintptr_t>(dos->e_lfanew));
+  return runTimeAddress - base + static_cast<std::uintptr_t>(nt->OptionalHeader.ImageBase);
 }
 
 }  // namespace console::platform

@@ -7,7 +7,6 @@
 
 #include "console_keys_windows.h"
 #include "key_reader.h"
-#include "output_writer.h"
 
 namespace lamps {
 
@@ -39,7 +38,7 @@ WORD repeatsLeft = 0;
 }  // namespace
 
 bool KeyReader::fill(int) {
-  flushBeforeWait_.flush();
+  beforeWait_();
   for (;;) {
     int got = _read(fd_, buffer_, sizeof buffer_);
     if (got > 0) {
@@ -73,7 +72,7 @@ std::optional<Key> KeyReader::readKey() {
     --repeatsLeft;
     return repeatedKey;
   }
-  flushBeforeWait_.flush();
+  beforeWait_();
   HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
   for (;;) {
     INPUT_RECORD record;

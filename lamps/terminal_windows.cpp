@@ -65,6 +65,11 @@ KeyboardMode::KeyboardMode(int fd) {
   if (!active_) ::InterlockedExchange(&modeActive, 0);
 }
 
+bool KeyboardMode::takeResume() {
+  // A Windows console program is never stopped and resumed.
+  return false;
+}
+
 KeyboardMode::~KeyboardMode() {
   if (consoleInput == INVALID_HANDLE_VALUE) return;
   restoreInputMode();

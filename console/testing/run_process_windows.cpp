@@ -50,16 +50,23 @@ std::string quoted(const std::string& argument) {
   return text;
 }
 
-void drain(HANDLE from, std::string& sink) {
+/// Reads `from` into `sink` until its end, or until `limit` bytes, when it
+/// closes the pipe early as a reader that has seen enough does. With a
+/// pause, it takes 4 KiB at a time and waits that long after each piece.
+void drain(HANDLE from, std::string& sink, std::size_t limit, int pauseMilliseconds) {
   char buffer[65536];
+  DWORD piece = pauseMilliseconds > 0 ? 4096 : sizeof buffer;
   DWORD got;
-  while (::ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0)
-    sink.append(buffer, got);
+  while (sink.size() < limit && ::ReadFile(from, buffer, piece, &got, nullptr) && got > 0) {
+    sink.append(buffer, got < limit - sink.size() ? got : limit - sink.size());
+    if (pauseMilliseconds > 0) ::Sleep(static_cast<DWORD>(pauseMilliseconds));
+  }
   ::CloseHandle(from);
 }
 
-void feed(HANDLE to, const std::string& input) {
-  std::size_t sent = 0;
+/// Writes `input` to `to` until the reader has taken it all or has gone,
+/// counting in `sent` what it took.
+void feed(HANDLE to, const std::string& input, std::size_t& sent) {
   DWORD written;
   while (sent < input.size()) {
     DWORD piece = static_cast<DWORD>(input.size() - sent < 65536 ? input.size() - sent : 65536);
@@ -69,10 +76,11 @@ void feed(HANDLE to, const std::string& input) {
   ::CloseHandle(to);
 }
 
-HANDLE openOutputFile(const std::string& path) {
+/// An existing file, opened for the child to inherit.
+HANDLE openFile(const std::string& path, DWORD access) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
   return file;
 }
@@ -81,14 +89,19 @@ HANDLE openOutputFile(const std::string& path) {
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input, const ProcessOptions& options) {
-  // Windows has no address-space limit of a process; the tests that need
-  // one are not built here.
-  if (options.addressSpaceLimit != 0) throw std::runtime_error("no address-space limit here");
+  // Windows has no address-space limit, no SIGPIPE and no non-blocking
+  // pipes; the tests that need them are not built here.
+  if (options.addressSpaceLimit != 0 || options.sigpipeIgnored || options.nonBlockingOutput)
+    throw std::runtime_error("runProcess: option without a Windows counterpart");
   Pipe in = makePipe(true);
   Pipe out = makePipe(false);
   Pipe err = makePipe(false);
-  HANDLE outputHandle =
-      options.standardOutputPath.empty() ? out.child : openOutputFile(options.standardOutputPath);
+  HANDLE inputHandle = options.standardInputPath.empty()
+                           ? in.child
+                           : openFile(options.standardInputPath, GENERIC_READ);
+  HANDLE outputHandle = options.standardOutputPath.empty()
+                            ? out.child
+                            : openFile(options.standardOutputPath, GENERIC_WRITE);
 
   std::string commandLine = quoted(program);
   for (const std::string& argument : arguments) {
@@ -98,7 +111,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in.child;
+  startup.hStdInput = inputHandle;
   startup.hStdOutput = outputHandle;
   startup.hStdError = err.child;
   PROCESS_INFORMATION child{};
@@ -107,6 +120,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
   ::CloseHandle(in.child);
   ::CloseHandle(out.child);
   ::CloseHandle(err.child);
+  if (inputHandle != in.child) ::CloseHandle(inputHandle);
   if (outputHandle != out.child) ::CloseHandle(outputHandle);
   if (!started) {
     ::CloseHandle(in.parent);
@@ -117,9 +131,12 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
   ::CloseHandle(child.hThread);
 
   ProcessResult result;
-  std::thread feeder(feed, in.parent, std::cref(input));
-  std::thread outputDrain(drain, out.parent, std::ref(result.standardOutput));
-  std::thread errorDrain(drain, err.parent, std::ref(result.standardError));
+  std::string fed = options.standardInputPath.empty() ? input : std::string();
+  std::thread feeder(feed, in.parent, std::cref(fed), std::ref(result.inputSent));
+  std::thread outputDrain(drain, out.parent, std::ref(result.standardOutput),
+                          options.stopReadingOutputAfter, options.slowReaderPauseMilliseconds);
+  std::thread errorDrain(drain, err.parent, std::ref(result.standardError),
+                         std::numeric_limits<std::size_t>::max(), 0);
   DWORD limit = static_cast<DWORD>(options.timeoutSeconds) * 1000;
   if (::WaitForSingleObject(child.hProcess, limit) == WAIT_TIMEOUT) {
     result.timedOut = true;
