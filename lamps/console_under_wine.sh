@@ -7,7 +7,8 @@
 #   PROBE_EXE is console_mode_probe.exe.
 #
 # Checked: keys act without Enter and the console echoes none of them;
-# arrows and function keys write only a line end and change nothing; q
+# arrows and function keys write only a line end and change nothing; a
+# control key is echoed in caret notation, as on a terminal; q
 # prints the solution and ends with status 0; Ctrl+C ends the program at
 # once with STATUS_CONTROL_C_EXIT, of which the exit status Wine hands to
 # the shell is the low byte, 58. Under the probe: lamps turns line input and
@@ -15,9 +16,11 @@
 # mode is the user's again after q and after Ctrl+C.
 #
 # Not seen here: Shift alone (a terminal sends nothing for it; the console
-# key tests cover it), and Ctrl+C as a key with processed input off (Wine
-# turns the terminal's Ctrl+C into the console's interrupt event whatever
-# the mode; the probe shows the mode instead).
+# key tests cover it); Escape, which Wine delivers as a key without a
+# character where Windows gives it the byte 27; Ctrl+Z, which stops Wine
+# itself (its terminal keeps the signal keys); and Ctrl+C as a key with
+# processed input off (Wine turns the terminal's Ctrl+C into the console's
+# interrupt event whatever the mode; the probe shows the mode instead).
 set -u
 wineRun=$1 wine=$2 prefix=$3 lamps=$4 probe=$5
 scratch=$(mktemp -d)
@@ -81,7 +84,7 @@ keys() {
 line() { sed -n "$1p" "$scratch/screen"; }
 
 start
-keys 1 Up F2 x
+keys 1 Up F2 x C-a
 screen
 line 1 | grep -qx '========Die Lumitrix========' || fail "banner"
 line 2 | grep -Eqx '[OX]{3} 1' || fail "1 is taken without Enter and echoed once"
@@ -89,12 +92,13 @@ line 2 | grep -Eqx '[OX]{3} 1' || fail "1 is taken without Enter and echoed once
 line 3 | grep -Eqx '[OX]{3}' || fail "Up writes only a line end after the lamp line"
 line 4 | grep -qx '' || fail "F2 writes only a line end"
 line 5 | grep -qx 'x' || fail "x is echoed once, by the program"
+line 6 | grep -Fqx '^A' || fail "Ctrl+A is echoed in caret notation on a console"
 keys q
 waitForStatus > "$scratch/quit"
 screen
-line 6 | grep -qx 'q' || fail "q is echoed"
-line 8 | grep -qx 'Printing solution:' || fail "q prints the solution"
-[ "$(sed -n 9,11p "$scratch/screen" | grep -Ec '^  [_+]{3}:  0->[_+]{3} 1->[_+]{3}$')" = 3 ] ||
+line 7 | grep -qx 'q' || fail "q is echoed"
+line 9 | grep -qx 'Printing solution:' || fail "q prints the solution"
+[ "$(sed -n 10,12p "$scratch/screen" | grep -Ec '^  [_+]{3}:  0->[_+]{3} 1->[_+]{3}$')" = 3 ] ||
   fail "three lines of the solution"
 [ "$(cat "$scratch/quit")" = 0 ] || fail "q ends with status 0, not $(cat "$scratch/quit")"
 

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   return console::runProgram("lamps", out, [&] {
     lamps::KeyboardMode keyboard(STDIN_FILENO);
     lamps::MersenneDraws draws(lamps::millisecondTick());
-    bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    // Any non-zero value: the C runtime of Windows says 64 for a console.
+    bool outputIsTerminal = ::isatty(STDOUT_FILENO) != 0;
     lamps::LampsGame game(out, {outputIsTerminal, outputIsTerminal && !::isatty(STDIN_FILENO)});
     // All output is on the screen while the program waits for a key.
     lamps::KeyReader keys(STDIN_FILENO, keyboard.active(), [&] {
