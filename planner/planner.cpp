@@ -306,9 +306,8 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     // above the cash, and a sale or purchase below it moves its key and the
     // cash by the same amount. So the search needs no lower limit.
     for (;;) {
-      const KeyTree::Found found = keys.highestAtMost(cash);
-      if (found.position == KeyTree::npos) break;
-      const std::size_t position = found.position;
+      const std::size_t position = keys.highestAtMost(cash);
+      if (position == KeyTree::npos) break;
       const std::int32_t price = prices[position];
       // The buying power covers the price, so while the cash does not, an
       // owned item below is left to sell. The sell walk goes up from
@@ -322,7 +321,7 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
         const std::int32_t lowestPrice = prices[lowest];
         *soldEnd++ = lowest;
         cash += lowestPrice;
-        keys.setUnownedBelowNextChange(lowest, lowestPrice);
+        keys.setUnowned(lowest, lowestPrice);
       }
       cash -= price;
       owned.insert(position);
