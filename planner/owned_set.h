@@ -12,13 +12,8 @@ namespace planner {
 
 class OwnedSet {
  public:
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
   /// Makes the set empty, for positions 0 to `size` - 1.
   void reset(std::size_t size);
-  bool contains(std::size_t position) const {
-    return (words_[position >> 6] >> (position & 63)) & 1u;
-  }
   void insert(std::size_t position) {
     // Level 0 starts the array; the levels above change only when a word
     // of it stops being zero.
@@ -36,16 +31,6 @@ class OwnedSet {
       position >>= 6;
     }
   }
-  /// The lowest member; the set must not be empty.
-  std::size_t lowest() const {
-    const std::uint64_t* const words = words_.data();
-    std::size_t index = 0;
-    for (std::size_t level = levels_; level-- > 0;) {
-      index = (index << 6) +
-              static_cast<std::size_t>(std::countr_zero(words[levelStart_[level] + index]));
-    }
-    return index;
-  }
   /// Removes the lowest member and returns it; the set must not be empty.
   /// A sell walk takes the lowest members one after the other, and they
   /// mostly sit in the first word: that case skips the descent.
@@ -62,11 +47,18 @@ class OwnedSet {
     erase(position);
     return position;
   }
-  /// The lowest member at `from` or above, or npos.
-  std::size_t findNext(std::size_t from) const;
 
  private:
-  std::size_t findNextAt(std::size_t level, std::size_t from) const;
+  /// The lowest member; the set must not be empty.
+  std::size_t lowest() const {
+    const std::uint64_t* const words = words_.data();
+    std::size_t index = 0;
+    for (std::size_t level = levels_; level-- > 0;) {
+      index = (index << 6) +
+              static_cast<std::size_t>(std::countr_zero(words[levelStart_[level] + index]));
+    }
+    return index;
+  }
   /// Sets the summary bits above word `index` of level 0, which stopped
   /// being zero.
   void insertAbove(std::size_t index) {

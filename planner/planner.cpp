@@ -261,7 +261,6 @@ void startPlan(PlannerState& state) {
   std::size_t n = state.prices.size();
   state.owned.reset(n);
   state.ownedCount = 0;
-  state.soldCount = 0;
   state.month = 1;
   state.monthLine.set(state.month);
   state.priceTexts.resize(n);
@@ -282,8 +281,8 @@ void startPlan(PlannerState& state) {
 
 std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::uint64_t limit) {
   ReportCursor cursor(out);
-  // The month's figures live in locals and go back into the state once a
-  // month.
+  // The month's figures live in locals; the owned count goes back into the
+  // state once a month.
   const std::size_t n = state.prices.size();
   const std::int32_t* const prices = state.prices.data();
   std::size_t* const soldBegin = state.soldThisMonth.get();
@@ -341,11 +340,6 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     const auto boughtBackLength = static_cast<std::size_t>(boughtBackEnd - boughtBackBegin);
     state.ownedCount += static_cast<std::size_t>(boughtEnd - boughtBegin) + boughtBackLength;
     state.ownedCount -= soldLength;
-    state.soldCount = soldLength - boughtBackLength;
-    state.cash = cash;
-    // The scan ends at position 0, where the buying power counts no owned
-    // item below: it is the cash.
-    state.buyingPower = cash;
     writeMonthReport(
         state.monthLine, texts,
         {soldBegin, soldEnd, boughtBegin, boughtEnd, boughtBackBegin, boughtBackEnd, cash}, cursor);
@@ -354,10 +348,6 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     ++months;
   }
   return months;
-}
-
-bool planMonth(PlannerState& state, console::OutputWriter& out) {
-  return planMonths(state, out, 1) == 1;
 }
 
 void runPlanner(console::LineReader& in, console::OutputWriter& out) {

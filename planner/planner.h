@@ -75,7 +75,8 @@ struct MonthLine {
 };
 
 /// Everything one run works on. Input figures are 32-bit as read; totals,
-/// cash and the month number are 64-bit so that no sum can wrap.
+/// cash and the month number are 64-bit so that no sum can wrap. The month's
+/// cash and buying power live in the month loop alone.
 struct PlannerState {
   /// The monthly income.
   std::int32_t income = 0;
@@ -88,8 +89,10 @@ struct PlannerState {
 
   /// The items owned; all that carries over between months besides the counts.
   OwnedSet owned;
+  /// The number of items owned.
   std::size_t ownedCount = 0;
-  /// The current month's sales in ascending and purchases in descending
+  /// The month's flags, kept as lists of the positions whose flag is set:
+  /// the current month's sales in ascending and purchases in descending
   /// position order, which is the order in which the month makes them, and
   /// the items sold and then bought back, also in descending order. n entries
   /// each, as a month sells and buys each item at most once; the month uses
@@ -98,12 +101,6 @@ struct PlannerState {
   std::unique_ptr<std::size_t[]> soldThisMonth;
   std::unique_ptr<std::size_t[]> boughtThisMonth;
   std::unique_ptr<std::size_t[]> boughtBackThisMonth;
-  /// The month's sales less the items bought back.
-  std::size_t soldCount = 0;
-  /// The money in hand during the current month.
-  std::int64_t cash = 0;
-  /// The cash plus the prices of the owned items below the item being bought.
-  std::int64_t buyingPower = 0;
   /// The number of the current month, from 1.
   std::int64_t month = 1;
 
@@ -127,10 +124,6 @@ void startPlan(PlannerState& state);
 /// Plans and prints up to `limit` months; returns how many, fewer only when
 /// every item is owned.
 std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::uint64_t limit);
-
-/// Plans and prints one month. Returns false, printing nothing, once every
-/// item is owned.
-bool planMonth(PlannerState& state, console::OutputWriter& out);
 
 /// A whole run: input, then every month of the plan.
 void runPlanner(console::LineReader& in, console::OutputWriter& out);
