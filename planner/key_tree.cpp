@@ -1,20 +1,35 @@
 #include "key_tree.h"
 
-#include <new>
-
 namespace planner {
 
 void KeyTree::reset(const std::vector<std::int32_t>& prices) {
-  if (prices.size() > kMaxSize) throw std::bad_alloc();
-  leaves_ = 1;
-  while (leaves_ < prices.size()) leaves_ *= 2;
-  nodes_.assign(2 * leaves_, Node{0, kNone});
-  for (std::size_t position = 0; position < prices.size(); ++position) {
-    nodes_[leaves_ + position].minimumKey = prices[position];
+  const std::size_t n = prices.size();
+  if (n > kMaxSize) throw std::bad_alloc();
+  blocks_ = n == 0 ? 1 : blockOf(n - 1) + 1;
+  // Block blocks_ - 1 ends before where block blocks_ would start.
+  nodes_.assign(base(blocks_), Node{0, kNone});
+  chain_.assign(blocks_ + 1, Node{0, kNone});
+  for (std::size_t position = 0; position < n; ++position) {
+    nodes_[base(blockOf(position)) + (position == 0 ? 1 : position)].minimumKey = prices[position];
   }
-  for (std::size_t node = leaves_; node-- > 1;) {
-    nodes_[node] = combine(nodes_[2 * node], nodes_[2 * node + 1]);
+  for (std::size_t block = blocks_; block-- > 0;) {
+    const std::size_t start = base(block);
+    for (std::size_t node = blockSize(block); node-- > 1;) {
+      nodes_[start + node] = combine(nodes_[start + 2 * node], nodes_[start + 2 * node + 1]);
+    }
+    chain_[block] = combine(nodes_[start + 1], chain_[block + 1]);
   }
+}
+
+bool KeyTree::chainIsCurrent() const {
+  for (std::size_t block = 0; block < blocks_; ++block) {
+    const Node expected = combine(nodes_[base(block) + 1], chain_[block + 1]);
+    if (chain_[block].ownedTotal != expected.ownedTotal ||
+        chain_[block].minimumKey != expected.minimumKey) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace planner

@@ -25,22 +25,33 @@ std::size_t plainSearch(const std::vector<std::int32_t>& prices, const std::vect
   return KeyTree::npos;
 }
 
-TEST(KeyTreeTest, FindsWhatAPlainSearchFinds) {
+TEST(KeyTreeTest, FindsWhatAPlainSearchFindsAfterEveryPurchase) {
   std::mt19937_64 random(11);
+  // Sizes around the edges of the blocks of doubling size, and longer lists.
   for (std::size_t size : {1u, 2u, 3u, 5u, 8u, 9u, 16u, 17u, 33u, 200u, 1500u}) {
     std::vector<std::int32_t> prices(size);
     for (auto& price : prices) price = static_cast<std::int32_t>(random() % 2001) - 1000;
     std::vector<bool> owned(size, false);
+    std::size_t ownedCount = 0;
     KeyTree tree;
     tree.reset(prices);
     for (int step = 0; step < 5000; ++step) {
-      std::size_t position = random() % size;
-      owned[position] = !owned[position];
-      if (owned[position]) {
-        tree.setOwned(position, prices[position]);
-      } else {
-        tree.setUnowned(position, prices[position]);
+      if (ownedCount == size) {
+        owned.assign(size, false);
+        ownedCount = 0;
+        tree.reset(prices);
       }
+      std::size_t position = random() % size;
+      while (owned[position]) position = random() % size;
+      // Any owned items below it may pay for it, not only the lowest ones.
+      std::vector<std::size_t> sales;
+      for (std::size_t below = 0; below < position; ++below) {
+        if (owned[below] && random() % 2) sales.push_back(below);
+      }
+      tree.buy(position, prices.data(), sales.data(), sales.data() + sales.size());
+      for (std::size_t sale : sales) owned[sale] = false;
+      owned[position] = true;
+      ownedCount += 1 - sales.size();
       std::int64_t bound = static_cast<std::int64_t>(random() % 4001) - 2000;
       ASSERT_EQ(tree.highestAtMost(bound), plainSearch(prices, owned, bound))
           << "size " << size << " step " << step << " bound " << bound;

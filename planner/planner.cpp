@@ -315,16 +315,15 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
       // are sold, and nothing below the item being paid for is bought in
       // between. For the same reason the month's sales come in ascending
       // position order.
+      std::size_t* const salesForThis = soldEnd;
       while (price > cash) {
         const std::size_t lowest = owned.takeLowest();
-        const std::int32_t lowestPrice = prices[lowest];
         *soldEnd++ = lowest;
-        cash += lowestPrice;
-        keys.setUnowned(lowest, lowestPrice);
+        cash += prices[lowest];
       }
       cash -= price;
       owned.insert(position);
-      keys.setOwned(position, price);
+      keys.buy(position, prices, salesForThis, soldEnd);
       if (soldEarlier(soldBegin, soldEnd, position)) [[unlikely]] {
         // Sold earlier this month to pay for a higher item, now bought back:
         // in neither list of the report. Purchases come in descending order.
