@@ -186,9 +186,7 @@ inline void writeMonthReport(const MonthLine& monthLine, const PriceText* texts,
                                                (events.boughtEnd - events.boughtBegin));
   // A block of short lists gets its room at once.
   if (prices > (cursor.chunk() - kBlockRoom) / kPriceRoom) [[unlikely]] {
-    // A copy, so that the common path can keep the events in registers.
-    const MonthEvents copy = events;
-    writeLongMonthReport(monthLine, texts, copy, cursor);
+    writeLongMonthReport(monthLine, texts, events, cursor);
     return;
   }
   char* const at = cursor.room(cursor.at(), prices * kPriceRoom + kBlockRoom);
@@ -212,11 +210,9 @@ void MonthLine::set(std::int64_t month) {
   length = kPrefix + console::formatInt(month, text + kPrefix);
   std::memcpy(text + length, "\r\n", 2);
   length += 2;
-  lastTwo = static_cast<std::uint8_t>(month % 100);
 }
 
 void MonthLine::carry() {
-  if (length >= kPrefix + 4) std::memcpy(text + length - 4, kTwoDigits[lastTwo].digits, 2);
   std::size_t at = length - 2;
   while (at > kPrefix && text[at - 1] == '9') text[--at] = '0';
   if (at > kPrefix) {
@@ -227,9 +223,6 @@ void MonthLine::carry() {
     text[length - 2] = '0';
     std::memcpy(text + length - 1, "\r\n", 2);
     ++length;
-  }
-  if (length >= kPrefix + 4) {
-    lastTwo = static_cast<std::uint8_t>((text[length - 4] - '0') * 10 + (text[length - 3] - '0'));
   }
 }
 

@@ -3,7 +3,6 @@
 // what to sell and what to buy until every item is owned.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,23 +29,19 @@ struct PriceText {
 };
 
 /// The first line of a month's report, "Month: " and the number in decimal
-/// and the line end, kept up to date as the month is counted up.
+/// and the line end, counted up in place as the month is.
 struct MonthLine {
   static constexpr std::size_t kPrefix = 7;
-  /// The line. From two digits on, its last two digits may be out of date:
-  /// `lastTwo` holds them and put() writes them over the copy. The rest then
-  /// changes once in a hundred months, and so does the branch that changes
-  /// it; taken once in ten months, it was mispredicted often enough to cost
-  /// a few per cent of a long plan.
+  /// The line; copied whole, only the first `length` bytes count.
   char text[32];
   std::size_t length = 0;
-  /// The month modulo 100, for numbers of two digits or more.
-  std::uint8_t lastTwo = 0;
 
   void set(std::int64_t month);
+  /// Nine months in ten change the last digit alone; carry() does the rest.
   void increment() {
-    if (lastTwo != 99 && length >= kPrefix + 4) [[likely]] {
-      ++lastTwo;
+    char& last = text[length - 3];
+    if (last != '9') [[likely]] {
+      ++last;
       return;
     }
     carry();
@@ -54,23 +49,10 @@ struct MonthLine {
   /// Puts the line at `at`, which has room for 32 bytes; returns its end.
   char* put(char* at) const {
     std::memcpy(at, text, sizeof text);
-    if (length >= kPrefix + 4) [[likely]]
-      std::memcpy(at + length - 4, kTwoDigits[lastTwo].digits, 2);
     return at + length;
   }
 
  private:
-  struct TwoDigits {
-    char digits[2];
-  };
-  static constexpr std::array<TwoDigits, 100> kTwoDigits = [] {
-    std::array<TwoDigits, 100> table{};
-    for (int value = 0; value < 100; ++value) {
-      table[value] = {{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)}};
-    }
-    return table;
-  }();
-  /// increment() for the other months: brings the whole line up to date.
   void carry();
 };
 
