@@ -22,15 +22,6 @@ class OwnedSet {
     word |= std::uint64_t{1} << (position & 63);
     if (wasEmpty) insertAbove(position >> 6);
   }
-  void erase(std::size_t position) {
-    std::uint64_t* const words = words_.data();
-    for (std::size_t level = 0; level < levels_; ++level) {
-      std::uint64_t& word = words[levelStart_[level] + (position >> 6)];
-      word &= ~(std::uint64_t{1} << (position & 63));
-      if (word != 0) return;
-      position >>= 6;
-    }
-  }
   /// Removes the lowest member and returns it; the set must not be empty.
   /// A sell walk takes the lowest members one after the other, and they
   /// mostly sit in the first word: that case skips the descent.
@@ -49,6 +40,16 @@ class OwnedSet {
   }
 
  private:
+  /// Removes a member.
+  void erase(std::size_t position) {
+    std::uint64_t* const words = words_.data();
+    for (std::size_t level = 0; level < levels_; ++level) {
+      std::uint64_t& word = words[levelStart_[level] + (position >> 6)];
+      word &= ~(std::uint64_t{1} << (position & 63));
+      if (word != 0) return;
+      position >>= 6;
+    }
+  }
   /// The lowest member; the set must not be empty.
   std::size_t lowest() const {
     const std::uint64_t* const words = words_.data();

@@ -25,20 +25,12 @@ TEST(OwnedSetTest, TakesTheLowestMemberLikeAnOrderedSet) {
       // Members both in and above the first word, so that both ways of
       // taking are exercised and the summary words must be right after each.
       const std::size_t position = random() % 4 == 0 ? random() % 64 % size : random() % size;
-      switch (random() % 3) {
-        case 0:
-          set.insert(position);
-          expected.insert(position);
-          break;
-        case 1:
-          set.erase(position);
-          expected.erase(position);
-          break;
-        default:
-          if (expected.empty()) break;
-          ASSERT_EQ(set.takeLowest(), *expected.begin()) << "size " << size << " step " << step;
-          expected.erase(expected.begin());
-          break;
+      if (random() % 2 == 0 || expected.empty()) {
+        set.insert(position);
+        expected.insert(position);
+      } else {
+        ASSERT_EQ(set.takeLowest(), *expected.begin()) << "size " << size << " step " << step;
+        expected.erase(expected.begin());
       }
       if (step % 1000 == 999) {
         ASSERT_EQ(members(set, expected.size()),
