@@ -33,6 +33,8 @@ namespace planner {
 class KeyTree {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  /// The longest list the tree takes; reset() throws std::bad_alloc above it.
+  static constexpr std::size_t kMaxSize = std::size_t{1} << 28;
 
   /// Positions 0 to prices.size() - 1, none of them owned.
   void reset(const std::vector<std::int32_t>& prices);
@@ -53,11 +55,6 @@ class KeyTree {
   /// for it in every sum.
   static constexpr std::int64_t kNone = std::int64_t{1} << 62;
 
- public:
-  /// The longest list the tree takes; reset() throws std::bad_alloc above it.
-  static constexpr std::size_t kMaxSize = std::size_t{1} << 28;
-
- private:
   struct Node {
     /// The prices of the owned items of the range.
     std::int64_t ownedTotal;
