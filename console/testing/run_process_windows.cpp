@@ -3,8 +3,6 @@
 // none of them can fill up and stall the others.
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -151,14 +149,6 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
   ::CloseHandle(child.hProcess);
   result.exitStatus = static_cast<int>(status);
   return result;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read " + path);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
 }
 
 }  // namespace console::testing
