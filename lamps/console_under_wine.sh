@@ -85,7 +85,7 @@ line() { sed -n "$1p" "$scratch/screen"; }
 
 start
 keys 1 Up F2 x C-a
-screen
+waitForScreen '^\^A$' || fail "the keys are all taken"
 line 1 | grep -qx '========Die Lumitrix========' || fail "banner"
 line 2 | grep -Eqx '[OX]{3} 1' || fail "1 is taken without Enter and echoed once"
 # capture-pane drops the blank at the end of a lamp line.
@@ -103,7 +103,9 @@ line 9 | grep -qx 'Printing solution:' || fail "q prints the solution"
 [ "$(cat "$scratch/quit")" = 0 ] || fail "q ends with status 0, not $(cat "$scratch/quit")"
 
 start
-keys 0 C-c
+keys 0
+waitForScreen '^[OX]{3} 0$' || fail "0 is taken"
+keys C-c
 status=$(waitForStatus)
 screen
 line 2 | grep -Eqx '[OX]{3} 0' || fail "0 is taken before Ctrl+C"
