@@ -1,0 +1,34 @@
+# Hardening of what users run: stack protector, _FORTIFY_SOURCE, position
+# independent executables and full RELRO (the relocations resolved at start
+# and their table made read-only, so a stray write cannot redirect a call).
+# Distributions bring their own flags and leave HARDENING off.
+include(CheckCXXSourceCompiles)
+include(CheckPIESupported)
+
+check_pie_supported(LANGUAGES CXX)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+add_compile_options(-fstack-protector-strong)
+add_link_options(-Wl,-z,relro,-z,now)
+
+# Level 3 checks objects whose size is known only at run time too; glibc
+# offers it only to compilers with __builtin_dynamic_object_size, and it
+# says so in __USE_FORTIFY_LEVEL. The checks need an optimised build, and
+# glibc warns without one, so an unoptimised build gets none.
+set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
+check_cxx_source_compiles([[
+#include <cstring>
+#if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < 3
+#error no _FORTIFY_SOURCE=3 here
+#endif
+int main() { return 0; }
+]] FORTIFY_SOURCE_3_WORKS)
+unset(CMAKE_REQUIRED_FLAGS)
+if(FORTIFY_SOURCE_3_WORKS)
+  set(fortifyLevel 3)
+else()
+  set(fortifyLevel 2)
+endif()
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${fortifyLevel})
+endif()
