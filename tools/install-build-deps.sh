@@ -10,6 +10,13 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v groff >/dev/null || missing+=(groff-base)
 command -v valgrind >/dev/null || missing+=(valgrind)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+# The clang preset.
+command -v clang++ >/dev/null || missing+=(clang)
+# The Debian-flags build and the package: dpkg-buildflags, dpkg-shlibdeps
+# (which CPack runs with file's help), and lintian to check the package.
+command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+command -v file >/dev/null || missing+=(file)
+command -v lintian >/dev/null || missing+=(lintian)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
