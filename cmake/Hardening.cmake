@@ -3,13 +3,14 @@
 # and their table made read-only, so a stray write cannot redirect a call).
 # Distributions bring their own flags and leave HARDENING off.
 include(CheckCXXSourceCompiles)
-include(CheckPIESupported)
 
-check_pie_supported(LANGUAGES CXX)
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-
-add_compile_options(-fstack-protector-strong)
-add_link_options(-Wl,-z,relro,-z,now)
+# -fPIE for the libraries too, not the -fPIC that CMake's
+# POSITION_INDEPENDENT_CODE gives them: -fPIC lets any of their functions be
+# interposed, so calls between them are not inlined, and planner's month
+# scan took 11 % longer (income 1 and the prices 1 to 2^23, best of 15:
+# 0.167 s against 0.150 s).
+add_compile_options(-fPIE -fstack-protector-strong)
+add_link_options(-pie -Wl,-z,relro,-z,now)
 
 # Level 3 checks objects whose size is known only at run time too; glibc
 # offers it only to compilers with __builtin_dynamic_object_size, and it
