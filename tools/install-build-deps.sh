@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
 # the machine lacks. Does nothing when everything is there.
+# Usage: tools/install-build-deps.sh [--programs]
+#   --programs  only what building the three programs needs (the programs preset)
 set -euo pipefail
 
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 command -v g++ >/dev/null || missing+=(g++)
-command -v groff >/dev/null || missing+=(groff-base)
-command -v valgrind >/dev/null || missing+=(valgrind)
-[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-# The clang preset.
-command -v clang++ >/dev/null || missing+=(clang)
-# The Debian-flags build and the package: dpkg-buildflags, dpkg-shlibdeps
-# (which CPack runs with file's help), and lintian to check the package.
-command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
-command -v file >/dev/null || missing+=(file)
-command -v lintian >/dev/null || missing+=(lintian)
+if [ "${1:-}" != --programs ]; then
+  command -v groff >/dev/null || missing+=(groff-base)
+  command -v valgrind >/dev/null || missing+=(valgrind)
+  [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  # The clang preset.
+  command -v clang++ >/dev/null || missing+=(clang)
+  # The Debian-flags build and the package: dpkg-buildflags, dpkg-shlibdeps
+  # (which CPack runs with file's help), and lintian to check the package.
+  command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+  command -v file >/dev/null || missing+=(file)
+  command -v lintian >/dev/null || missing+=(lintian)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
