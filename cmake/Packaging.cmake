@@ -26,19 +26,11 @@ if(NOT latestEntry MATCHES "^${packageName} \\(${packageVersion}\\) ")
   message(FATAL_ERROR "cmake/debian/changelog: the latest entry is not ${packageVersion}")
 endif()
 
-# Both changelogs, compressed as Debian asks (see the manual pages).
-set(changelogs)
-foreach(changelog "${PROJECT_SOURCE_DIR}/CHANGELOG.md:changelog"
-                  "${debianDir}/changelog:changelog.Debian")
-  string(REPLACE ":" ";" changelog ${changelog})
-  list(GET changelog 0 source)
-  list(GET changelog 1 name)
-  set(compressed ${PROJECT_BINARY_DIR}/debian/${name}.gz)
-  add_custom_command(OUTPUT ${compressed}
-                     COMMAND gzip -9 -n -c ${source} > ${compressed}
-                     DEPENDS ${source})
-  list(APPEND changelogs ${compressed})
-endforeach()
+# The upstream changelog and the Debian one, compressed.
+set(changelogs ${PROJECT_BINARY_DIR}/debian/changelog.gz
+               ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+add_gzipped_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+add_gzipped_file(${debianDir}/changelog ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
 add_custom_target(changelogs ALL DEPENDS ${changelogs})
 install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${changelogs} DESTINATION ${docDir})
 
