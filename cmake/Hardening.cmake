@@ -15,7 +15,11 @@ add_link_options(-pie -Wl,-z,relro,-z,now)
 # Level 3 checks objects whose size is known only at run time too; glibc
 # offers it only to compilers with __builtin_dynamic_object_size, and it
 # says so in __USE_FORTIFY_LEVEL. The checks need an optimised build, and
-# glibc warns without one, so an unoptimised build gets none.
+# glibc warns without one, so an unoptimised build gets none. The programs
+# call nothing that level 3 checks beyond level 2 today, yet GCC 12 lays out
+# the registers of garments' all-orders loops a little worse with it:
+# `garments --all` on 10 garments into /dev/null 46.2 ms against 44.4 ms
+# with level 2 (best of 21); into a pipe the difference is below the noise.
 set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
 check_cxx_source_compiles([[
 #include <cstring>
