@@ -1,15 +1,12 @@
 #include "error_report.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "line_reader.h"
 #include "output_writer.h"
+#include "platform.h"
 
 namespace console {
 
@@ -20,10 +17,13 @@ UnhandledError::UnhandledError(const char* kind, std::string_view message)
 
 namespace {
 
-/// The address the report names: where the report is written from, taken to
-/// 32 bits. Any code address of the program would do; this one is at hand.
+/// The address the report names: that of the routine that has the report
+/// written, as the linker placed it, taken to 32 bits. Any code address of the
+/// program would do; this one is at hand. It is the same on every run of one
+/// build, so two runs on the same input give the same bytes.
 std::uint32_t reportAddress() {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&writeErrorReport));
+  return static_cast<std::uint32_t>(
+      platform::linkTimeAddress(reinterpret_cast<std::uintptr_t>(&runProgram)));
 }
 
 void writeHex8(OutputWriter& out, std::uint32_t value) {
@@ -34,15 +34,6 @@ void writeHex8(OutputWriter& out, std::uint32_t value) {
     value >>= 4;
   }
   out.commit(8);
-}
-
-void writeToStandardError(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 /// The one-line message of a failed read or write on standard error.
@@ -60,21 +51,16 @@ int reportIoError(const char* programName, const char* what, int error) {
   append(" error: ");
   append(std::strerror(error));
   append("\n");
-  writeToStandardError({line, length});
+  platform::writeToStandardError({line, length});
   return kErrorExitStatus;
 }
 
 int reportWriteError(const char* programName, int error) {
-  if (error == EPIPE) {
-    // The reader has gone away: end the way a Unix tool does, by SIGPIPE.
-    ::signal(SIGPIPE, SIG_DFL);
-    ::raise(SIGPIPE);
-  }
+  platform::endIfReaderHasGone(error);
   return reportIoError(programName, "write", error);
 }
 
-}  // namespace
-
+/// Writes the report of `error` to `out` and flushes it.
 void writeErrorReport(OutputWriter& out, const UnhandledError& error) {
   out.write("An unhandled exception occurred at $");
   writeHex8(out, reportAddress());
@@ -86,6 +72,8 @@ void writeErrorReport(OutputWriter& out, const UnhandledError& error) {
   out.endLine();
   out.flush();
 }
+
+}  // namespace
 
 int runProgram(const char* programName, OutputWriter& out, const std::function<void()>& body) {
   try {

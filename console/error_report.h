@@ -35,16 +35,14 @@ class UnhandledError {
   std::size_t length_;
 };
 
-/// Writes the report of `error` to `out` and flushes it.
-void writeErrorReport(OutputWriter& out, const UnhandledError& error);
-
 /// Runs `body` and turns its outcome into an exit status: 0 after a normal
 /// end; the report and 217 after an UnhandledError or exhausted memory
 /// ("EOutOfMemory" / "Out of memory"); a one-line message on standard error
 /// ("<program>: write error: <reason>") and 217 when standard output refuses
 /// the bytes; likewise "<program>: read error: <reason>" and 217 when standard
-/// input cannot be read (a ReadError). A closed pipe ends the program by SIGPIPE, quietly, as it does
-/// for other Unix tools. `out` is flushed before the status is returned.
+/// input cannot be read (a ReadError). A closed pipe ends the program by
+/// SIGPIPE, quietly, as it does other Unix tools. `out` is flushed before the
+/// status is returned.
 int runProgram(const char* programName, OutputWriter& out, const std::function<void()>& body);
 
 }  // namespace console

@@ -7,23 +7,17 @@
 #include <regex>
 #include <string>
 
+#include "capture_output.h"
 #include "output_writer.h"
-#include "scratch_file.h"
 
 namespace {
 
 /// Runs `body` under runProgram and returns the status and standard output.
 std::pair<int, std::string> run(const std::function<void(console::OutputWriter&)>& body) {
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  int status;
-  {
-    console::OutputWriter out(fds[1]);
+  int status = -1;
+  std::string text = console::testing::captureOutput([&](console::OutputWriter& out) {
     status = console::runProgram("test", out, [&] { body(out); });
-  }
-  ::close(fds[1]);
-  std::string text = console::testing::readAll(fds[0]);
-  ::close(fds[0]);
+  });
   return {status, text};
 }
 

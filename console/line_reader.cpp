@@ -1,12 +1,7 @@
 #include "line_reader.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "output_writer.h"
+#include "platform.h"
 
 namespace console {
 
@@ -20,27 +15,18 @@ LineReader::LineReader(int fd, OutputWriter* flushBeforeRead)
 bool LineReader::fill() {
   if (atEnd_) return false;
   if (flushBeforeRead_ != nullptr) flushBeforeRead_->flush();
-  for (;;) {
-    ssize_t got = ::read(fd_, buffer_.get(), kBufferSize);
-    if (got > 0) {
-      begin_ = 0;
-      end_ = static_cast<std::size_t>(got);
-      return true;
-    }
-    if (got == 0) {
-      atEnd_ = true;
-      return false;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // A non-blocking descriptor: wait for input rather than spin.
-      pollfd ready{fd_, POLLIN, 0};
-      ::poll(&ready, 1, -1);
-      continue;
-    }
+  platform::ReadResult got = platform::readSome(fd_, buffer_.get(), kBufferSize);
+  if (got.error != 0) {
     atEnd_ = true;
-    throw ReadError{errno};
+    throw ReadError{got.error};
   }
+  if (got.count == 0) {
+    atEnd_ = true;
+    return false;
+  }
+  begin_ = 0;
+  end_ = got.count;
+  return true;
 }
 
 void LineReader::dropLineFeedAfterCarriageReturn() {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_pipe.h"
@@ -85,6 +87,26 @@ TEST(LineReaderTest, ByteAccessSharesTheLineEndRules) {
   EXPECT_EQ(line, "last");
   EXPECT_EQ(reader.getByte(), -1);
   EXPECT_EQ(reader.peekByte(), -1);
+}
+
+TEST(LineReaderTest, ANonBlockingInputIsWaitedFor) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  std::thread writer([fd = fds[1]] {
+    // Each pause finds the reader at an empty pipe.
+    for (const char* piece : {"fir", "st\r", "\nsecond\n"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_GT(::write(fd, piece, std::char_traits<char>::length(piece)), 0);
+    }
+    ::close(fd);
+  });
+  LineReader reader(fds[0]);
+  std::vector<std::string> lines(3);
+  for (std::string& line : lines) reader.readLine(line);
+  writer.join();
+  ::close(fds[0]);
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", ""}));
 }
 
 TEST(LineReaderTest, AnInputThatCannotBeReadIsAReadError) {

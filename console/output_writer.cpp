@@ -1,9 +1,8 @@
 #include "output_writer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "platform.h"
 
 namespace console {
 
@@ -11,8 +10,8 @@ std::size_t formatInt(std::int64_t value, char* out) {
   char digits[20];
   std::size_t count = 0;
   // Work on the unsigned magnitude so that INT64_MIN does not overflow.
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   do {
     digits[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -80,18 +79,11 @@ void OutputWriter::flush() {
 }
 
 void OutputWriter::flushOrThrow() {
-  const char* data = buffer_.get();
-  std::size_t left = used_;
+  std::size_t size = used_;
   used_ = 0;
-  while (left > 0) {
-    ssize_t written = ::write(fd_, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      broken_ = true;
-      throw WriteError{errno};
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
+  if (int error = platform::writeAll(fd_, buffer_.get(), size)) {
+    broken_ = true;
+    throw WriteError{error};
   }
 }
 

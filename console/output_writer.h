@@ -45,8 +45,9 @@ class OutputWriter {
   void commit(std::size_t n) { used_ += n; }
   std::size_t capacity() const { return capacity_; }
 
-  /// Hands everything buffered to the file descriptor.
-  /// Throws WriteError when the descriptor refuses it.
+  /// Hands everything buffered to the file descriptor, waiting while it is
+  /// full, also when it is non-blocking (its flags are left as they are).
+  /// Throws WriteError when the descriptor refuses the bytes.
   void flush();
 
  private:

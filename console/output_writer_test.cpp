@@ -1,34 +1,22 @@
 #include "output_writer.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 
-#include "scratch_file.h"
+#include "capture_output.h"
 
 namespace {
 
 using console::OutputWriter;
-
-/// Collects what a writer sends to a pipe.
-std::string capture(void (*fill)(OutputWriter&), std::size_t capacity) {
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-  {
-    OutputWriter out(fds[1], capacity);
-    fill(out);
-    out.flush();
-  }
-  ::close(fds[1]);
-  std::string text = console::testing::readAll(fds[0]);
-  ::close(fds[0]);
-  return text;
-}
+using console::testing::captureOutput;
 
 TEST(OutputWriterTest, FormatsIntegersInPlainDecimal) {
   const std::pair<std::int64_t, const char*> cases[] = {
@@ -46,7 +34,7 @@ TEST(OutputWriterTest, FormatsIntegersInPlainDecimal) {
 }
 
 TEST(OutputWriterTest, KeepsOrderAcrossSmallBufferAndLargeWrites) {
-  std::string text = capture(
+  std::string text = captureOutput(
       [](OutputWriter& out) {
         out.write("ab");
         out.endLine();
@@ -71,6 +59,35 @@ TEST(OutputWriterTest, AFullDeviceIsReportedAsWriteError) {
     EXPECT_EQ(error.error, ENOSPC);
   }
   ::close(fd);
+}
+
+TEST(OutputWriterTest, ANonBlockingDescriptorWithASlowReaderGetsEveryByte) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{1} << 18); ++i) text += std::to_string(i) + ",";
+  std::string received;
+  std::thread reader([&] {
+    // Far slower than the writer, so the pipe fills again and again.
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  {
+    OutputWriter out(fds[1]);
+    EXPECT_NO_THROW({
+      out.write(text);
+      out.flush();
+    });
+  }
+  EXPECT_EQ(::fcntl(fds[1], F_GETFL) & O_NONBLOCK, O_NONBLOCK) << "the caller's flags changed";
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+  EXPECT_TRUE(received == text) << received.size() << " of " << text.size() << " bytes";
 }
 
 }  // namespace

@@ -5,15 +5,7 @@
 // After the last level every complete sequence is written on a line.
 //
 // The number of sequences grows like N factorial, so a record is kept as
-// small as it can be: a count byte and N garment bytes. The first L bytes are
-// the filled positions; behind them stand the candidates (`nextGarments`),
-// which are never placed yet, so both fit into the N bytes together. Which
-// garments are `placed` is read off the filled positions.
-//
-// The candidates are kept in reverse list order, the last one first. The
-// extension gives a record its last candidate, which then already stands in
-// position L, and the rest stay where they are; a copy that takes candidate k
-// instead differs from its original only in that two bytes trade places.
+// small as it can be: a count byte and N garment bytes (see PartialSequence).
 #pragma once
 
 #include <cstddef>
@@ -38,47 +30,57 @@ struct GarmentSet {
   }
 };
 
-/// One record of `sequences`, seen in place.
+/// One record of `sequences`, seen in place: the only code that knows how a
+/// record's 1 + N bytes are laid out. Byte 0 is the number of candidates;
+/// bytes 1 to `filled` are the filled positions of `sequence`; behind them
+/// stand the candidates (`nextGarments`) in reverse list order, the last one
+/// first. A garment is never placed and a candidate at once, so filled
+/// positions and candidates fit into the N bytes together. The text's zeros
+/// past the filled positions are not kept, and its `placed` flags are read
+/// off the filled positions.
+///
+/// The reverse order makes the extension cheap: the last candidate already
+/// stands where position `filled` goes, and a copy that takes candidate k
+/// instead differs from its original only in two bytes that trade places.
 class PartialSequence {
  public:
-  explicit PartialSequence(std::uint8_t* bytes) : bytes_(bytes) {}
+  /// A view of the record at `bytes`, whose first `filled` positions are
+  /// filled, in a mode of `garmentCount` garments.
+  PartialSequence(std::uint8_t* bytes, int filled, int garmentCount)
+      : bytes_(bytes), filled_(filled), garmentCount_(garmentCount) {}
 
-  /// The garments of the filled positions, then the candidates reversed.
-  std::uint8_t* sequence() const { return bytes_ + 1; }
-  int nextCount() const { return bytes_[0]; }
-  void setNextCount(int count) { bytes_[0] = static_cast<std::uint8_t>(count); }
-  /// The garments of positions 0 to `filled` - 1.
-  GarmentSet placed(int filled) const;
+  /// Makes the record at `bytes` the start record: nothing filled, no
+  /// candidates.
+  static PartialSequence startAt(std::uint8_t* bytes, int garmentCount);
+
+  /// How many positions are filled.
+  int filled() const { return filled_; }
+  /// The garment at `position` of `sequence`. REQUIRES: position < filled().
+  int garment(int position) const { return bytes_[1 + position]; }
+  int candidateCount() const { return bytes_[0]; }
+  /// Entry k of `nextGarments`, in list order. REQUIRES: k < candidateCount().
+  int candidate(int k) const { return bytes_[filled_ + candidateCount() - k]; }
+  /// The garments of the filled positions.
+  GarmentSet placed() const;
+
+  /// Fills the next position with candidate k and removes it from the
+  /// candidates, its place in the list taken by the last candidate.
+  /// REQUIRES: k < candidateCount().
+  void take(int k);
+  /// Appends `garment` to the candidates.
+  /// REQUIRES: `garment` is neither placed nor a candidate already, so that
+  /// filled positions and candidates stay at most N (asserted in debug and
+  /// sanitizer builds).
+  void addCandidate(int garment);
 
  private:
+  bool holds(int garment) const;
+
   std::uint8_t* bytes_;
+  int filled_;
+  /// N, the bound of the record that addCandidate checks.
+  int garmentCount_;
 };
-
-/// The names with their blanks, ready to be moved into lines. For names of
-/// up to 32 bytes `slotSize` is 8, 16 or 32, and the entry of garment g, at
-/// g * (slotSize + 8), is slotSize bytes of text padded with blanks, then the
-/// length in 8 bytes, so that a name is one fixed-size move. Longer names
-/// have slots of `slotSize` bytes and their lengths in `lengths`.
-/// With slots of 8 bytes and few garments, `pairs` holds every two names in
-/// a row (entry of pair a b at (a << pairShift | b) * kPairEntry: 16 bytes of
-/// text, then the length in 8 bytes); otherwise it is null.
-struct NameSlots {
-  const char* slots;
-  const std::uint32_t* lengths;
-  std::size_t slotSize;
-  const char* pairs;
-  int pairShift;
-  /// With `pairs`: every name joined with " + " (entry 2g) and with the line
-  /// marker (entry 2g + 1), entries laid out as in `pairs`.
-  const char* endings;
-  /// The length of every name with its blank when all are equal, else 0.
-  std::size_t uniformLength;
-};
-
-/// The bytes of one entry of the pair table.
-constexpr std::size_t kPairEntry = 32;
-/// The most garments for which a pair table is built (32 KiB at most).
-constexpr std::size_t kMaxPairedGarments = 32;
 
 class AllOrders {
  public:
@@ -97,21 +99,25 @@ class AllOrders {
   /// Fills position `level` of every record, appending a copy for every
   /// candidate but the last. `total` is the number of records afterwards.
   void extend(std::size_t total);
-  /// Adds to the candidates of `record`, whose position `position` has just
+  /// Adds to the candidates of `record`, whose last filled position has just
   /// been filled, the successors of that garment that have become free to go.
-  void addFreedSuccessors(PartialSequence record, int position);
+  void addFreedSuccessors(PartialSequence record);
   void writeFinalListing();
 
   /// Assembles one line per record with `line(out, record)`, which returns
   /// the end of what it wrote, straight into the output buffer.
   template <class Line>
-  Line writeLines(Line line);
-  NameSlots nameSlots() const;
+  void writeLines(Line& line);
+  /// Calls `run(line)` with a `Line<NameSlots<width>>` for the slot width of
+  /// this mode's names, so that every name is a move of a constant size.
+  template <template <class> class Line, class Run>
+  void withNameSlots(Run run) const;
 
   const GarmentTables& tables_;
   console::OutputWriter& out_;
   int garmentCount_;
-  /// The records, in the order that all output follows.
+  /// The records, in the order that all output follows; each is a record of
+  /// PartialSequence's bytes, not three arrays of its own.
   SequenceArena sequences;
   /// The position being filled.
   int level = 0;
@@ -119,19 +125,14 @@ class AllOrders {
   /// Every garment's successors without repeats, first occurrence kept: a
   /// second copy of a pair never adds a candidate the first did not.
   std::vector<std::vector<std::uint8_t>> distinctSuccessors_;
-  /// The garments that have successors at all.
-  GarmentSet withSuccessors_;
   /// Every garment's predecessors as a set.
   std::vector<GarmentSet> predecessorSets_;
 
-  std::vector<char> nameSlots_;
-  std::vector<std::uint32_t> nameLengths_;
-  std::size_t slotSize_ = 0;
-  std::vector<char> namePairs_;
-  std::vector<char> nameEndings_;
-  int pairShift_ = 0;
-  std::size_t uniformLength_ = 0;
-  /// Room a line may need, the over-long last slot move included.
+  /// The name table, laid out as NameSlots (in all_orders.cpp) says.
+  std::vector<char> nameEntries_;
+  std::size_t slotWidth_ = 0;
+  /// Room a line may need: its names, " + ", the marker, and the slack a
+  /// move of a whole slot needs past the line's end.
   std::size_t maxLineBytes_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "all_orders_reference.h"
+#include "line_reader.h"
 #include "run_in_process.h"
 
 namespace garments {
@@ -112,19 +113,30 @@ TEST(AllOrdersTest, SmallCases) {
   for (const Case& c : cases) EXPECT_EQ(allOrdersOf(c.input), crlf(c.expected)) << c.what;
 }
 
-/// A random garment table: up to 7 garments with names from a small pool
-/// (so duplicates and case variants are common), sometimes an empty first
-/// name, and pairs that may repeat, close cycles or pair a garment with
-/// itself, looked up by name as the input would be.
+/// A random garment table: up to 7 garments whose names are 1 to 40 bytes
+/// long, below a bound drawn for each table, so that every slot width comes
+/// up (8, 16 and 32 bytes and the general path); names from a small pool or
+/// of few letters, so duplicates and case variants are common; sometimes an
+/// empty first name; and pairs that may repeat, close cycles or pair a
+/// garment with itself, looked up by name as the input would be.
 GarmentTables randomTables(std::mt19937& random, std::string& description) {
   static const char* const kPool[] = {"a", "b", "c", "d", "e", "f", "g", "A", "Sock", "sOCK", "h"};
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  int count = 1 + below(7);
+  const int count = 1 + below(7);
+  const int longest = 1 + below(40);
   std::vector<std::string> names;
   std::string line = below(8) == 0 ? " " : "";
   for (int g = 0; g < count; ++g) {
-    names.emplace_back(kPool[below(static_cast<int>(std::size(kPool)))]);
-    line += names.back() + " ";
+    std::string name = kPool[below(static_cast<int>(std::size(kPool)))];
+    if (below(3) != 0) {
+      name.assign(static_cast<std::size_t>(1 + below(longest)), 'a');
+      for (char& c : name) c = "aAb"[below(3)];
+    }
+    // A names line holds at most 255 bytes.
+    const std::size_t blanksLeft = static_cast<std::size_t>(count - g);
+    name.resize(std::min(name.size(), console::LineReader::kMaxLine - blanksLeft - line.size()));
+    names.push_back(name);
+    line += name + " ";
   }
   GarmentTables tables;
   tables.setNames(line);

@@ -15,7 +15,13 @@ std::string_view withoutLeadingSpace(std::string_view text) {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-}  // namespace
+/// Equality with A-Z matched to a-z; every other byte must match exactly.
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
 
 std::vector<std::string> splitNamesLine(std::string_view line) {
   std::vector<std::string> names;
@@ -33,17 +39,14 @@ std::vector<std::string> splitNamesLine(std::string_view line) {
   return names;
 }
 
-PairNames splitPairLine(std::string_view line) {
-  std::size_t blank = line.find(' ');
-  if (blank == std::string_view::npos) return {std::string_view(), line};
-  return {line.substr(0, blank), withoutLeadingSpace(line.substr(blank + 1))};
-}
+}  // namespace
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  return true;
+PairNames splitPairLine(std::string_view line) {
+  // Without a blank the first name is empty and the whole line, stripped
+  // like any second name, is the second.
+  std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return {std::string_view(), withoutLeadingSpace(line)};
+  return {line.substr(0, blank), withoutLeadingSpace(line.substr(blank + 1))};
 }
 
 void GarmentTables::setNames(std::string_view namesLine) {

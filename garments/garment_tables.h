@@ -17,14 +17,19 @@ struct GarmentTables {
   /// The garment names in input order; a garment is its position here.
   std::vector<std::string> garmentNames;
   /// For every garment, the garments put on before it, in pair line order.
+  /// A row's count, element 0 of a row in the text, is the vector's size.
   std::vector<std::vector<int>> predecessors;
-  /// For every garment, the garments put on after it, in pair line order.
+  /// For every garment, the garments put on after it, in pair line order
+  /// (held like `predecessors`).
   std::vector<std::vector<int>> successors;
 
   int garmentCount() const { return static_cast<int>(garmentNames.size()); }
 
   /// Fills the name table from a names line (already echoed, blank appended)
-  /// and gives every garment empty precedence rows.
+  /// and gives every garment empty precedence rows. Each name ends at a
+  /// blank, and the blanks and control characters after that blank are
+  /// skipped; text that ends without a blank (a line cut at 255 characters)
+  /// is the last name.
   void setNames(std::string_view namesLine);
 
   /// The number of the first garment whose name equals `text` when ASCII
@@ -36,21 +41,14 @@ struct GarmentTables {
   void addPair(int first, int second);
 };
 
-/// Splits a names line into names: each name ends at a blank, and the blanks
-/// and control characters after that blank are skipped. Text that ends
-/// without a blank (a line cut at 255 characters) is the last name.
-std::vector<std::string> splitNamesLine(std::string_view line);
-
 /// The names of a pair line: the text before the first blank, and the text
 /// after it without leading blanks and control characters. A line without a
-/// blank has an empty first name and is the second name as a whole.
+/// blank has an empty first name; the whole line, without its leading
+/// control characters, is the second name.
 struct PairNames {
   std::string_view first;
   std::string_view second;
 };
 PairNames splitPairLine(std::string_view line);
-
-/// Equality with A-Z matched to a-z; every other byte must match exactly.
-bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace garments

@@ -10,6 +10,12 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+Names namesOf(const std::string& line) {
+  GarmentTables tables;
+  tables.setNames(line);
+  return tables.garmentNames;
+}
+
 struct SplitCase {
   std::string line;
   Names names;
@@ -33,18 +39,18 @@ TEST(GarmentTablesTest, SplitsNamesLine) {
       {full255, {std::string(250, 'a'), "bcde"}},
       {"a b", {"a", "b"}},
   };
-  for (const SplitCase& c : cases) EXPECT_EQ(splitNamesLine(c.line), c.names) << c.line;
+  for (const SplitCase& c : cases) EXPECT_EQ(namesOf(c.line), c.names) << c.line;
 }
 
 TEST(GarmentTablesTest, MostNamesFitTheLimit) {
   std::string line;
   while (line.size() < 255) line += "x ";
   line.resize(255);
-  EXPECT_EQ(splitNamesLine(line).size(), std::size_t{kMaxGarments});
+  EXPECT_EQ(namesOf(line).size(), std::size_t{kMaxGarments});
   // A leading blank gives an empty first name, and room for one name less.
   std::string shifted(1, ' ');
   shifted.append(line, 0, 254);
-  EXPECT_EQ(splitNamesLine(shifted).size(), std::size_t{kMaxGarments});
+  EXPECT_EQ(namesOf(shifted).size(), std::size_t{kMaxGarments});
 }
 
 TEST(GarmentTablesTest, SplitsPairLine) {
@@ -60,6 +66,14 @@ TEST(GarmentTablesTest, SplitsPairLine) {
       {" shoes", "", "shoes"},
       {"   ", "", ""},
       {"a\tb c", "a\tb", "c"},
+      // Without a blank, the whole line is the second name, and its leading
+      // bytes of code 32 or less go as they do after a blank.
+      {"\tshoes", "", "shoes"},
+      {std::string("\0shoes", 6), "", "shoes"},
+      {"\x01\x1f\r\tshoes\t", "", "shoes\t"},
+      {"\t\x01", "", ""},
+      {"\x7fshoes", "", "\x7fshoes"},
+      {"\x80shoes", "", "\x80shoes"},
   };
   for (const Case& c : cases) {
     PairNames names = splitPairLine(c.line);

@@ -20,12 +20,13 @@ void Garments::run(std::optional<std::string_view> firstArgument) {
   }
 }
 
-void Garments::readInput() {
+const GarmentTables& Garments::readInput() {
   writeMarkedLine(out_, "==== Eingabe ====");
   readNamesLine();
   readPairLines();
   out_.endLine();
   writeMarkedLine(out_, "==== Ausgabe ====");
+  return tables_;
 }
 
 void Garments::readNamesLine() {

@@ -23,10 +23,9 @@ class Garments {
   void run(std::optional<std::string_view> firstArgument);
 
   /// Writes the input heading, reads and echoes the input, fills the tables
-  /// and writes the output heading.
-  void readInput();
-
-  const GarmentTables& tables() const { return tables_; }
+  /// and writes the output heading; returns the tables.
+  /// Throws console::UnhandledError on a pair line naming an unknown garment.
+  const GarmentTables& readInput();
 
  private:
   void readNamesLine();

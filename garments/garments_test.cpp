@@ -1,12 +1,7 @@
 #include "garments.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +52,29 @@ TEST(GarmentsTest, ReadsEchoesAndSelectsByFirstArgument) {
        "    gen.single.seq.:0: visited: TRUE\\n\n"
        " a \\n\n",
        0},
+      {"control bytes before the only name of a line without blank go",
+       " a\n\ta\n\x01\x1f"
+       "a\n",
+       "--only-one",
+       "==== Eingabe ====\\n\n a \\n\n\ta\\n\n\x01\x1f"
+       "a\\n\n\n==== Ausgabe ====\\n\n"
+       "    gen.single.seq.:0: visited: FALSE\\n\n"
+       "    gen.single.seq.:1:a visited: FALSE\\n\n"
+       "    gen.single.seq.:0: visited: TRUE\\n\n"
+       "    gen.single.seq.:0: visited: TRUE\\n\n"
+       " a \\n\n",
+       0},
+      {"a NUL before the only name of a line without blank goes", std::string(" a\n\0a\n", 6),
+       "--only-one",
+       "==== Eingabe ====\\n\n a \\n\n" + std::string("\0a", 2) +
+           "\\n\n\n==== Ausgabe ====\\n\n"
+           "    gen.single.seq.:0: visited: FALSE\\n\n"
+           "    gen.single.seq.:1:a visited: FALSE\\n\n"
+           "    gen.single.seq.:0: visited: TRUE\\n\n"
+           " a \\n\n",
+       0},
+      {"without the empty name, a line without blank fails on its first name", "a\n\ta\n", "--all",
+       "==== Eingabe ====\\n\na \\n\n\ta\\n\n" + std::string(kReport), 217},
       {"nothing after the ending empty line is read", "a b\nb a\n\nhat coat\n", "--only-one",
        "==== Eingabe ====\\n\na b \\n\nb a\\n\n\n==== Ausgabe ====\\n\n"
        "    gen.single.seq.:0:a visited: FALSE\\n\n"
@@ -159,117 +177,6 @@ TEST(GarmentsProcessTest, ManyRepeatedPairsAreAllKept) {
        at = result.standardOutput.find("0:a visited: TRUE", at + 1))
     ++trueLines;
   EXPECT_EQ(trueLines, 20000u);
-}
-
-TEST(GarmentsProcessTest, RefusedOutputIsReportedOnStandardError) {
-  // Output that fits the buffer (refused at the final flush), output that is
-  // refused halfway, and an error report that cannot be written.
-  struct Case {
-    const char* what;
-    std::vector<std::string> arguments;
-    std::string input;
-  };
-  const Case cases[] = {
-      {"both modes, flushed at the end", {}, "a b c d e f\n"},
-      {"one order", {"--only-one"}, "a b\nb a\n"},
-      {"all orders, flushed while running", {"--all"}, "a b c d e f g h i\n"},
-      {"the report of an unknown garment", {"--all"}, "a b\nc a\n"},
-  };
-  for (const Case& c : cases) {
-    console::testing::ProcessOptions options;
-    options.standardOutputPath = "/dev/full";
-    auto result = console::testing::runProcess(kProgram, c.arguments, c.input, options);
-    EXPECT_EQ(result.signal, 0) << c.what;
-    EXPECT_EQ(result.exitStatus, 217) << c.what;
-    EXPECT_EQ(result.standardError, "garments: write error: No space left on device\n") << c.what;
-  }
-}
-
-/// How the program ends when its reader takes the first bytes of the output
-/// and then closes the pipe.
-struct EarlyCloseResult {
-  std::string firstBytes;
-  std::string standardError;
-  int signal = 0;
-  int exitStatus = -1;
-  bool timedOut = false;
-};
-
-EarlyCloseResult runWithEarlyClosedOutput(const std::vector<std::string>& arguments,
-                                          const std::string& input, bool ignoreSigpipe) {
-  testing::ScratchFile inputFile(input);
-  testing::ScratchFile errorFile;
-  int pipeFds[2];
-  // Close-on-exec, so that no copy of the read end keeps the pipe open.
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(kProgram.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    ::dup2(inputFile.fd(), STDIN_FILENO);
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    ::dup2(errorFile.fd(), STDERR_FILENO);
-    // An ignored SIGPIPE is inherited across exec, as from some shells.
-    ::signal(SIGPIPE, ignoreSigpipe ? SIG_IGN : SIG_DFL);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  EarlyCloseResult result;
-  char buffer[100];
-  while (result.firstBytes.size() < sizeof buffer) {
-    ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer - result.firstBytes.size());
-    if (got <= 0) break;
-    result.firstBytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(pipeFds[0]);
-
-  int status = 0;
-  for (int waited = 0;; ++waited) {
-    pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) break;
-    if (waited == 2000) {  // 20 seconds
-      result.timedOut = true;
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      break;
-    }
-    ::usleep(10000);
-  }
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  result.standardError = errorFile.content();
-  return result;
-}
-
-TEST(GarmentsProcessTest, UnreadableInputIsAReadErrorNotAnEmptyInput) {
-  // A directory as standard input opens, but cannot be read.
-  auto result = console::testing::runProcess("/bin/sh", {"-c", "exec \"$0\" < /", kProgram}, "");
-  EXPECT_EQ(result.exitStatus, 217);
-  EXPECT_EQ(result.standardError, "garments: read error: Is a directory\n");
-  EXPECT_EQ(result.standardOutput, "==== Eingabe ====\\n\r\n");
-}
-
-TEST(GarmentsProcessTest, ReaderClosingEarlyEndsTheRunQuietly) {
-  // Ten garments without pairs: millions of lines, far more than the pipe
-  // holds, so the program is still writing when the reader goes away.
-  const std::string input = "a b c d e f g h i j\n";
-  const std::vector<std::string> argumentLists[] = {{"--all"}, {}};
-  for (const std::vector<std::string>& arguments : argumentLists) {
-    for (bool ignoreSigpipe : {false, true}) {
-      EarlyCloseResult result = runWithEarlyClosedOutput(arguments, input, ignoreSigpipe);
-      const std::string what = (arguments.empty() ? "no argument" : arguments[0]) +
-                               (ignoreSigpipe ? ", SIGPIPE ignored" : "");
-      EXPECT_FALSE(result.timedOut) << what;
-      EXPECT_EQ(result.signal, SIGPIPE) << what;
-      EXPECT_EQ(result.standardError, "") << what;
-      EXPECT_EQ(result.firstBytes.rfind("==== Eingabe ====\\n\r\n", 0), 0u) << what;
-    }
-  }
 }
 
 #if !defined(SANITIZED_BUILD)

@@ -94,14 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool invalidGarment = false;
   const std::string inputPart = capture(scratch.part, capacity, [&](console::OutputWriter& out) {
     console::LineReader in(scratch.input.fd(), &out);
-    garments::Garments reading(in, out);
     try {
-      reading.readInput();
+      tables = garments::Garments(in, out).readInput();
     } catch (const console::UnhandledError& error) {
       check(std::string_view(error.kind()) == "Exception");
       invalidGarment = true;
     }
-    tables = reading.tables();
   });
 
   check(inputPart.compare(0, kInputHeading.size(), kInputHeading) == 0);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "capture_output.h"
 #include "error_report.h"
 #include "garments.h"
 #include "line_reader.h"
@@ -19,18 +20,8 @@
 
 namespace garments::testing {
 
+using console::testing::captureOutput;
 using console::testing::ScratchFile;
-
-/// What `write` writes into an OutputWriter.
-inline std::string captureOutput(const std::function<void(console::OutputWriter&)>& write) {
-  ScratchFile file;
-  {
-    console::OutputWriter out(file.fd());
-    write(out);
-    out.flush();
-  }
-  return file.content();
-}
 
 struct RunResult {
   std::string output;

@@ -71,13 +71,6 @@ class SequenceArena {
     std::size_t leftInChunk_ = 0;
   };
 
-  std::uint8_t* at(std::size_t index) const {
-    return chunks_[index >> kChunkShift].get() + (index & kChunkMask) * recordSize_;
-  }
-
-  /// How many records from `index` on lie one after another in memory.
-  std::size_t runFrom(std::size_t index) const { return kChunkRecords - (index & kChunkMask); }
-
   /// Calls `visit(record)` for the records `begin` to `end` - 1, in order.
   template <class Visit>
   void forEach(std::size_t begin, std::size_t end, Visit visit) const {
@@ -89,6 +82,13 @@ class SequenceArena {
   }
 
  private:
+  std::uint8_t* at(std::size_t index) const {
+    return chunks_[index >> kChunkShift].get() + (index & kChunkMask) * recordSize_;
+  }
+
+  /// How many records from `index` on lie one after another in memory.
+  std::size_t runFrom(std::size_t index) const { return kChunkRecords - (index & kChunkMask); }
+
   static constexpr std::size_t kChunkShift = 18;
   static constexpr std::size_t kChunkRecords = std::size_t{1} << kChunkShift;
   static constexpr std::size_t kChunkMask = kChunkRecords - 1;

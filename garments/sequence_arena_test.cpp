@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace garments {
 namespace {
@@ -12,24 +13,25 @@ std::uint64_t contentOf(std::size_t index) { return index * 0x9E3779B97F4A7C15u;
 TEST(SequenceArenaTest, RecordsKeepTheirPlaceAcrossChunks) {
   // Records of 13 bytes, more than fit into one chunk, appended in three
   // rounds as the all-orders mode does: reserve, then copy through a cursor.
+  // Every record must stay where it was made, with its bytes, in order.
   SequenceArena arena(13);
   const std::size_t total = 700000;
   arena.reserve(1);
   std::uint8_t* first = arena.append();
   std::memset(first, 0, 13);
-  std::size_t filled = 1;
+  std::vector<std::uint8_t*> madeAt = {first};
   for (std::size_t round : {std::size_t{1000}, std::size_t{300000}, total}) {
     arena.reserve(round);
     SequenceArena::Appender appender(arena);
-    for (; filled < round; ++filled) {
-      std::uint8_t* record = appender.appendCopyOf(arena.at(0));
-      std::uint64_t content = contentOf(filled);
+    for (std::size_t index = madeAt.size(); index < round; ++index) {
+      std::uint8_t* record = appender.appendCopyOf(first);
+      std::uint64_t content = contentOf(index);
       std::memcpy(record + 5, &content, 8);
+      madeAt.push_back(record);
     }
     appender.finish();
     ASSERT_EQ(arena.size(), round);
   }
-  EXPECT_EQ(arena.at(0), first);
 
   std::size_t index = 0;
   bool allMatch = true;
@@ -37,7 +39,7 @@ TEST(SequenceArenaTest, RecordsKeepTheirPlaceAcrossChunks) {
     ++index;
     std::uint64_t content;
     std::memcpy(&content, record + 5, 8);
-    allMatch = allMatch && content == contentOf(index) && record == arena.at(index) &&
+    allMatch = allMatch && content == contentOf(index) && record == madeAt[index] &&
                record[0] == 0 && record[4] == 0;
   });
   EXPECT_EQ(index, total - 1);

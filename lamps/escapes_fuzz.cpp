@@ -5,9 +5,13 @@
 // bytes) must find the keys the reader finds on the same bytes in memory.
 //
 // Input: bursts, each a length byte and that many bytes (fewer at the end of
-// the input); a burst of length 0 is only a pause.
+// the input); a burst of length 0 is only a pause. A length byte below 128
+// gives the burst's length, with a pause longer than any wait of the reader
+// before it; from 128 on, the length is the byte minus 128 and the pause is
+// longer than the wait after a lone ESC, shorter than within a sequence.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +22,6 @@
 
 #include "game.h"
 #include "key_reader.h"
-#include "output_writer.h"
 
 namespace {
 
@@ -32,10 +35,16 @@ struct ReadKey {
   bool operator==(const ReadKey&) const = default;
 };
 
-/// The bytes of the input, and whether a pause comes before each of them.
+/// Pauses as long as the reader's waits cannot tell apart from longer ones.
+constexpr int kSlowPause = 200;
+constexpr int kLongPause = 2 * lamps::kSequenceWaitMilliseconds;
+static_assert(lamps::kEscapeWaitMilliseconds < kSlowPause &&
+              kSlowPause < lamps::kSequenceWaitMilliseconds);
+
+/// The bytes of the input, and the pause in milliseconds before each of them.
 struct Typing {
   std::string bytes;
-  std::vector<bool> pauseBefore;
+  std::vector<int> pauseBefore;
 };
 
 Typing parseBursts(std::string_view input) {
@@ -43,11 +52,15 @@ Typing parseBursts(std::string_view input) {
   bool first = true;
   while (!input.empty()) {
     std::size_t length = static_cast<unsigned char>(input[0]);
+    int pause = length < 128 ? kLongPause : kSlowPause;
+    length %= 128;
     input.remove_prefix(1);
     std::string_view burst = input.substr(0, length);
     input.remove_prefix(burst.size());
     typing.pauseBefore.resize(typing.bytes.size() + 1);
-    if (!first) typing.pauseBefore[typing.bytes.size()] = true;
+    // Two pauses in a row count as the longer of them.
+    int& before = typing.pauseBefore[typing.bytes.size()];
+    if (!first) before = std::max(before, pause);
     first = false;
     typing.bytes += burst;
   }
@@ -55,14 +68,15 @@ Typing parseBursts(std::string_view input) {
   return typing;
 }
 
-/// The bytes of a Typing in memory; a pause is longer than any wait.
+/// The bytes of a Typing in memory.
 class TypedBytes : public lamps::TerminalBytes {
  public:
   explicit TypedBytes(const Typing& typing) : typing_(typing) {}
   int peekByte(int timeoutMilliseconds) override {
     if (at_ == typing_.bytes.size()) return kEnd;
-    if (typing_.pauseBefore[at_] && !pauseOver_) {
-      if (timeoutMilliseconds >= 0) return kTimedOut;
+    if (typing_.pauseBefore[at_] > 0 && !pauseOver_) {
+      if (timeoutMilliseconds >= 0 && timeoutMilliseconds < typing_.pauseBefore[at_])
+        return kTimedOut;
       pauseOver_ = true;
     }
     return static_cast<unsigned char>(typing_.bytes[at_]);
@@ -82,28 +96,42 @@ class TypedBytes : public lamps::TerminalBytes {
 /// The keys as a plain reading finds them. A key is one byte, unless it is
 /// an ESC with more bytes right after it: then it is ESC, any further ESCs,
 /// and either "[" or "O" with an optional second "[", parameter bytes
-/// (0x20..0x3f) and an optional final byte (0x40..0x7e), or any one other
-/// byte. A pause ends the key wherever it comes.
+/// (0x20..0x3f) and an optional final byte (0x40..0x7e), or one of "P",
+/// "]", "_", "^" and the bytes up to BEL or ESC "\\", or any one other byte.
+/// Up to the "[", "O" or string start a slow pause ends the key; after it
+/// only a long one does.
 std::vector<ReadKey> plainReading(const Typing& typing) {
   const std::string& s = typing.bytes;
   std::vector<ReadKey> keys;
   std::size_t at = 0;
   while (at < s.size()) {
     std::size_t start = at++;
+    int wait = lamps::kEscapeWaitMilliseconds;
     auto here = [&](auto matches) {
-      return at < s.size() && !typing.pauseBefore[at] && matches(static_cast<unsigned char>(s[at]));
+      return at < s.size() && typing.pauseBefore[at] <= wait &&
+             matches(static_cast<unsigned char>(s[at]));
     };
-    if (static_cast<unsigned char>(s[start]) != kEscape || !here([](int) { return true; })) {
+    auto any = [](int) { return true; };
+    if (static_cast<unsigned char>(s[start]) != kEscape || !here(any)) {
       keys.push_back({s[start], true, 1});
       continue;
     }
     while (here([](int b) { return b == kEscape; })) ++at;
     if (here([](int b) { return b == '[' || b == 'O'; })) {
       ++at;
+      wait = lamps::kSequenceWaitMilliseconds;
       if (here([](int b) { return b == '['; })) ++at;
       while (here([](int b) { return b >= 0x20 && b <= 0x3f; })) ++at;
       if (here([](int b) { return b >= 0x40 && b <= 0x7e; })) ++at;
-    } else if (here([](int) { return true; })) {
+    } else if (here([](int b) { return b == 'P' || b == ']' || b == '_' || b == '^'; })) {
+      ++at;
+      wait = lamps::kSequenceWaitMilliseconds;
+      while (here(any)) {
+        bool terminated = s[at] == '\x07' || (s[at] == '\\' && s[at - 1] == '\x1b');
+        ++at;
+        if (terminated) break;
+      }
+    } else if (here(any)) {
       ++at;
     }
     keys.push_back({static_cast<char>(kEscape), false, at - start});
@@ -136,8 +164,7 @@ std::vector<lamps::Key> readFromPipe(const std::string& bytes) {
   if (::write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
     std::abort();
   ::close(fds[1]);
-  console::OutputWriter nothing(-1);
-  lamps::KeyReader reader(fds[0], true, nothing);
+  lamps::KeyReader reader(fds[0], true, [] {});
   std::vector<lamps::Key> keys;
   while (std::optional<lamps::Key> key = reader.readKey()) keys.push_back(*key);
   if (reader.readError() != 0) fail("reading the pipe failed");
@@ -155,7 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ReadKey& key : keys) {
     if (key.length == 0) fail("a key without bytes");
     for (std::size_t i = at + 1; i < at + key.length; ++i)
-      if (typing.pauseBefore[i]) fail("a key across a pause");
+      if (typing.pauseBefore[i] > lamps::kSequenceWaitMilliseconds)
+        fail("a key across a long pause");
     if (key.producesCharacter && (key.length != 1 || key.byte != typing.bytes[at]))
       fail("a character key that is not its one byte");
     if (!key.producesCharacter &&
@@ -168,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Without pauses, the descriptor reader must read what the memory reader reads.
   // One page always fits into a pipe, so the write cannot block.
   if (typing.bytes.size() <= 4096) {
-    Typing unbroken{typing.bytes, std::vector<bool>(typing.bytes.size() + 1)};
+    Typing unbroken{typing.bytes, std::vector<int>(typing.bytes.size() + 1)};
     std::vector<ReadKey> expected = readFromMemory(unbroken);
     std::vector<lamps::Key> got = readFromPipe(typing.bytes);
     bool same = got.size() == expected.size();

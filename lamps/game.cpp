@@ -2,9 +2,20 @@
 
 #include <time.h>
 
+#include <tuple>
+
 #include "output_writer.h"
 
 namespace lamps {
+
+KeyEcho keyEcho(char byte, bool outputIsTerminal) {
+  auto code = static_cast<unsigned char>(byte);
+  if (!outputIsTerminal) return {{byte}, 1};
+  if (code == 127) return {{'\b'}, 1};
+  bool movesTheCursorOnly = code == '\b' || code == '\t' || code == '\n' || code == '\r';
+  if (code >= 32 || movesTheCursorOnly) return {{byte}, 1};
+  return {{'^', static_cast<char>(code + 64)}, 2};
+}
 
 std::int32_t MersenneDraws::draw(std::int32_t n) {
   // Scaling instead of a remainder keeps every draw to one output, so the
@@ -98,6 +109,7 @@ void LampsGame::showLamps() {
   for (std::size_t lamp = 0; lamp < 3; ++lamp) line[lamp] = lampChars[currentLamps[lamp] ? 1 : 0];
   line[3] = ' ';
   out_.commit(4);
+  endsWithLampLine_ = true;
 }
 
 void LampsGame::printSolution() {
@@ -116,10 +128,27 @@ void LampsGame::printSolution() {
   out_.endLine();
 }
 
+void LampsGame::echo(const Key& key) {
+  // The echo and its line end in one piece of the buffer: this runs for
+  // every key, and one reserve is faster than a put and a line end.
+  constexpr std::size_t kRoom = std::tuple_size_v<decltype(KeyEcho::bytes)> + 2;
+  char* line = out_.reserve(kRoom);
+  std::size_t size = 0;
+  if (key.producesCharacter) {
+    KeyEcho shown = keyEcho(key.byte, display_.terminal);
+    line[0] = shown.bytes[0];
+    line[1] = shown.bytes[1];
+    size = shown.size;
+  }
+  line[size] = '\r';
+  line[size + 1] = '\n';
+  out_.commit(size + 2);
+  endsWithLampLine_ = false;
+}
+
 bool LampsGame::handleKey(const Key& key) {
   lastKey = key.byte;
-  if (key.producesCharacter) out_.put(lastKey);
-  out_.endLine();
+  echo(key);
   if (!key.producesCharacter) return true;
 
   char folded = lastKey >= 'A' && lastKey <= 'Z' ? static_cast<char>(lastKey - 'A' + 'a') : lastKey;
@@ -152,6 +181,7 @@ void LampsGame::play(KeySource& keys, RandomDraws& draws, std::string_view first
   while (std::optional<Key> key = keys.readKey()) {
     if (!handleKey(*key)) return;
   }
+  if (display_.lineEndAtEndOfKeys && endsWithLampLine_) out_.endLine();
 }
 
 }  // namespace lamps

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -64,6 +65,30 @@ struct Key {
   bool producesCharacter = true;
 };
 
+/// The bytes that show a key's byte in its echo.
+struct KeyEcho {
+  /// The first `size` bytes are the echo.
+  std::array<char, 2> bytes{};
+  std::size_t size = 0;
+};
+
+/// The echo of `byte`: the byte itself, except on a terminal, which would act
+/// on control bytes (ESC starting a sequence, Ctrl+N switching the character
+/// set): there control bytes other than backspace, tab, line feed and Enter
+/// are shown in caret notation ("^A", "^[" for Escape), and Delete (127),
+/// which the Backspace key of most terminals sends, as backspace.
+KeyEcho keyEcho(char byte, bool outputIsTerminal);
+
+/// How the output is shown, which changes a few of its bytes.
+struct Display {
+  /// The output is a terminal: key echoes as keyEcho shows them there.
+  bool terminal = false;
+  /// When the keys run out, end a lamp line with a line end, so that the
+  /// shell's prompt does not follow the lamps on their line. For keys from
+  /// a pipe or file only: a terminal that hangs up takes no more output.
+  bool lineEndAtEndOfKeys = false;
+};
+
 /// Where the loop takes its keys from.
 class KeySource {
  public:
@@ -74,12 +99,14 @@ class KeySource {
 
 class LampsGame {
  public:
-  explicit LampsGame(console::OutputWriter& out) : out_(out) {}
+  explicit LampsGame(console::OutputWriter& out, Display display = {})
+      : out_(out), display_(display) {}
   LampsGame(const LampsGame&) = delete;
   LampsGame& operator=(const LampsGame&) = delete;
 
   /// The whole run: banner, generation, first lamp line, then keys until q
-  /// (after its solution block) or the end of the keys (with no more output).
+  /// (after its solution block) or the end of the keys (with no more output
+  /// but the line end of Display::lineEndAtEndOfKeys).
   void play(KeySource& keys, RandomDraws& draws, std::string_view firstArgument);
 
   /// Draws `automaton` and `startLamps`. Unless `firstArgument` is exactly
@@ -110,10 +137,15 @@ class LampsGame {
   /// Makes the unreachable state u reachable, through the reachable non-start
   /// state v or through the start state, keeping every reachable state so.
   void linkUnvisitable(std::int32_t u, std::int32_t v, RandomDraws& draws);
+  /// The key's echo and a line end.
+  void echo(const Key& key);
   /// Echoes the key and acts on it; returns false when the run is over.
   bool handleKey(const Key& key);
 
   console::OutputWriter& out_;
+  Display display_;
+  /// Whether the output so far ends with a lamp line, which has no line end.
+  bool endsWithLampLine_ = false;
 };
 
 }  // namespace lamps

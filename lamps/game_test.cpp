@@ -342,18 +342,17 @@ Script workedExampleDraws() {
 
 const Table kWorkedExample{{{{1, 2}, {1, 0}, {0, 2}}}, {1, 0, 2}, "OXO"};
 
-std::string playWith(KeySource& keys, const Script& script = workedExampleDraws(),
-                     std::string_view firstArgument = "") {
+std::string playWith(KeySource& keys, Display display = {}) {
   CapturedOutput output;
-  LampsGame game(output.writer());
-  ScriptedDraws draws(script);
-  game.play(keys, draws, firstArgument);
+  LampsGame game(output.writer(), display);
+  ScriptedDraws draws(workedExampleDraws());
+  game.play(keys, draws, "");
   return output.text();
 }
 
-std::string play(std::string_view keys) {
+std::string play(std::string_view keys, Display display = {}) {
   ScriptedKeys source(keys);
-  return playWith(source);
+  return playWith(source, display);
 }
 
 TEST(PlayLoopTest, WorkedExampleByteForByte) {
@@ -390,6 +389,57 @@ TEST(PlayLoopTest, Cases) {
     EXPECT_EQ(play(keys), expected) << "keys: " << keys;
     EXPECT_EQ(expected, testing::modelTranscript(kWorkedExample, keys)) << "keys: " << keys;
   }
+}
+
+std::string echoOf(char byte, bool outputIsTerminal) {
+  KeyEcho echo = keyEcho(byte, outputIsTerminal);
+  return std::string(echo.bytes.data(), echo.size);
+}
+
+TEST(KeyEchoTest, ControlBytesInCaretNotationOnATerminalOnly) {
+  // Every byte with the echo a terminal gets; to a pipe every byte is its own echo.
+  std::string expected[256];
+  for (int byte = 0; byte < 256; ++byte) expected[byte] = std::string(1, static_cast<char>(byte));
+  const char* const caret[32] = {"^@", "^A", "^B", "^C", "^D", "^E", "^F",  "^G", "\b", "\t", "\n",
+                                 "^K", "^L", "\r", "^N", "^O", "^P", "^Q",  "^R", "^S", "^T", "^U",
+                                 "^V", "^W", "^X", "^Y", "^Z", "^[", "^\\", "^]", "^^", "^_"};
+  for (int byte = 0; byte < 32; ++byte) expected[byte] = caret[byte];
+  expected[127] = "\b";
+  for (int byte = 0; byte < 256; ++byte) {
+    char c = static_cast<char>(byte);
+    EXPECT_EQ(echoOf(c, true), expected[byte]) << "byte " << byte;
+    EXPECT_EQ(echoOf(c, false), std::string(1, c)) << "byte " << byte;
+  }
+}
+
+TEST(PlayLoopTest, OnATerminalTheEchoChangesButNotWhatTheKeysDo) {
+  const Display terminal{true, false};
+  const std::string keys = {'\x1b', '1', '\x7f', '\x1a', '0', '\x0e', '\x01', '\x9b', '\0', 's'};
+  std::string shown = play(keys, terminal);
+  EXPECT_EQ(shown, testing::modelTranscript(kWorkedExample, keys, {true, false}));
+  const std::string echoes =
+      "OXO ^[\r\n1\r\nOOX \b\r\n^Z\r\n0\r\nXOO ^N\r\n^A\r\n\x9b\r\n^@\r\ns\r\n";
+  EXPECT_EQ(shown.substr(30, echoes.size()), echoes);
+}
+
+TEST(PlayLoopTest, ALineEndAfterTheLastLampLineWhenAskedFor) {
+  const Display pipedKeys{true, true};
+  const std::string banner = "========Die Lumitrix========\r\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", banner + "OXO \r\n"},
+      {"1", banner + "OXO 1\r\nOOX \r\n"},
+      // The output already ends with a line end after an ignored key, and q
+      // ends with its solution block.
+      {"1x", banner + "OXO 1\r\nOOX x\r\n"},
+      {"q", banner + "OXO q\r\n" + testing::solutionBlock(kWorkedExample)},
+  };
+  for (const auto& [keys, expected] : cases) {
+    EXPECT_EQ(play(keys, pipedKeys), expected) << "keys: " << keys;
+    EXPECT_EQ(testing::modelTranscript(kWorkedExample, keys, {true, true}), expected);
+  }
+  ScriptedKeys sequence({Key{'1', true}, Key{'\x1b', false}});
+  // A key without character echoes only a line end, which ends the output.
+  EXPECT_EQ(playWith(sequence, pipedKeys).substr(banner.size()), "OXO 1\r\nOOX \r\n");
 }
 
 TEST(PlayLoopTest, KeysWithoutCharacterWriteOnlyALineEnd) {

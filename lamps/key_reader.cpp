@@ -5,14 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "output_writer.h"
+#include <cstdint>
 
 namespace lamps {
 
 namespace {
-
-constexpr int kEscape = 0x1b;
 
 std::int64_t monotonicMilliseconds() {
   timespec now{};
@@ -20,15 +17,12 @@ std::int64_t monotonicMilliseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-bool isParameterOrIntermediate(int byte) { return byte >= 0x20 && byte <= 0x3f; }
-bool isFinal(int byte) { return byte >= 0x40 && byte <= 0x7e; }
-
 }  // namespace
 
 bool KeyReader::fill(int timeoutMilliseconds) {
-  flushBeforeWait_.flush();
   std::int64_t deadline = monotonicMilliseconds() + timeoutMilliseconds;
   for (;;) {
+    beforeWait_();
     // Poll before reading also when there is no time limit: a descriptor
     // left non-blocking by someone else would otherwise make the loop spin.
     int wait = -1;
@@ -74,57 +68,6 @@ std::optional<Key> KeyReader::readKey() {
   if (byte < 0) return std::nullopt;
   takeByte();
   return Key{static_cast<char>(byte), true};
-}
-
-namespace {
-
-/// Takes the parameter bytes and the final byte of a CSI or SS3 sequence.
-void skipControlSequence(TerminalBytes& bytes) {
-  bool first = true;
-  for (;;) {
-    int byte = bytes.peekByte(kEscapeWaitMilliseconds);
-    if (byte < 0) return;
-    if (isParameterOrIntermediate(byte)) {
-      bytes.takeByte();
-    } else if (isFinal(byte)) {
-      bytes.takeByte();
-      // The Linux console sends F1 to F5 as "ESC [ [ A" to "ESC [ [ E".
-      if (!(first && byte == '[')) return;
-    } else {
-      // A control byte or a byte above 0x7e cannot be part of the sequence:
-      // it is the next key.
-      return;
-    }
-    first = false;
-  }
-}
-
-/// Takes the rest of an escape sequence whose ESC is already taken.
-void skipEscapeSequence(TerminalBytes& bytes) {
-  // Alt with another key sends ESC and that key, so an ESC in front of a
-  // sequence (Alt+arrow on some terminals) belongs to it as well.
-  for (;;) {
-    int byte = bytes.peekByte(kEscapeWaitMilliseconds);
-    if (byte < 0) return;
-    bytes.takeByte();
-    if (byte == '[' || byte == 'O') {
-      skipControlSequence(bytes);
-      return;
-    }
-    if (byte != kEscape) return;
-  }
-}
-
-}  // namespace
-
-std::optional<Key> readTerminalKey(TerminalBytes& bytes) {
-  int byte = bytes.peekByte(-1);
-  if (byte < 0) return std::nullopt;
-  bytes.takeByte();
-  if (byte != kEscape) return Key{static_cast<char>(byte), true};
-  if (bytes.peekByte(kEscapeWaitMilliseconds) < 0) return Key{static_cast<char>(kEscape), true};
-  skipEscapeSequence(bytes);
-  return Key{static_cast<char>(kEscape), false};
 }
 
 }  // namespace lamps

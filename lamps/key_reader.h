@@ -1,53 +1,25 @@
-// Keys from a file descriptor. From a pipe or file every byte is one key. From
-// a terminal, the escape sequences that arrow, editing and function keys send
-// (CSI "ESC [ ... final", SS3 "ESC O x", with modifiers, Alt+key as ESC and
-// the key) are read whole, as one key without a character, so that no byte of
-// them is taken for a command; an Escape with nothing after it within
-// kEscapeWaitMilliseconds is the key 27.
+// Keys from a file descriptor. From a pipe or file every byte is one key;
+// from a terminal, keys as readTerminalKey reads them, escape sequences whole.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "game.h"
-
-namespace console {
-class OutputWriter;
-}
+#include "terminal_keys.h"
 
 namespace lamps {
 
-/// How long a byte after ESC may take to count as part of the same key.
-inline constexpr int kEscapeWaitMilliseconds = 50;
-
-/// Bytes as a terminal delivers them, one at a time, with the time they take.
-class TerminalBytes {
- public:
-  /// What peekByte returns at the end of input.
-  static constexpr int kEnd = -1;
-  /// What peekByte returns when no byte came in time.
-  static constexpr int kTimedOut = -2;
-
-  virtual ~TerminalBytes() = default;
-  /// The next byte (0..255) without taking it; kEnd at the end of input,
-  /// kTimedOut when none came within `timeoutMilliseconds` (negative: wait
-  /// without limit).
-  virtual int peekByte(int timeoutMilliseconds) = 0;
-  /// Takes the byte that peekByte has just returned.
-  virtual void takeByte() = 0;
-};
-
-/// The next key of a terminal: a byte, or a whole escape sequence as one key
-/// without a character. Nothing at the end of input.
-std::optional<Key> readTerminalKey(TerminalBytes& bytes);
-
 class KeyReader : public KeySource, private TerminalBytes {
  public:
-  /// Reads `fd`; `readsEscapeSequences` when it is a terminal. `flushBeforeWait`
-  /// is flushed before every wait for input, so all output is on the screen
-  /// while the program waits for a key.
-  KeyReader(int fd, bool readsEscapeSequences, console::OutputWriter& flushBeforeWait)
-      : fd_(fd), readsEscapeSequences_(readsEscapeSequences), flushBeforeWait_(flushBeforeWait) {}
+  /// Reads `fd`; `readsEscapeSequences` when it is a terminal. `beforeWait`
+  /// runs each time before the reader waits for input, also when a signal
+  /// has cut a wait short: there the program puts all of its output on the
+  /// screen, and shows the lamps again after a resume.
+  KeyReader(int fd, bool readsEscapeSequences, std::function<void()> beforeWait)
+      : fd_(fd), readsEscapeSequences_(readsEscapeSequences), beforeWait_(std::move(beforeWait)) {}
 
   std::optional<Key> readKey() override;
 
@@ -63,7 +35,7 @@ class KeyReader : public KeySource, private TerminalBytes {
 
   int fd_;
   bool readsEscapeSequences_;
-  console::OutputWriter& flushBeforeWait_;
+  std::function<void()> beforeWait_;
   /// Set once the input has ended (or the terminal has hung up).
   bool atEnd_ = false;
   int readError_ = 0;

@@ -18,8 +18,7 @@ namespace {
 /// Reads every key of `fd`, writing a character key as its byte and a key
 /// without character as "<seq>".
 std::string readAll(int fd, bool escapes) {
-  console::OutputWriter unused(-1);
-  KeyReader reader(fd, escapes, unused);
+  KeyReader reader(fd, escapes, [] {});
   std::string keys;
   while (std::optional<Key> key = reader.readKey()) {
     if (key->producesCharacter) {
@@ -41,20 +40,23 @@ TEST(KeyReaderTest, FromAPipeEveryByteIsOneKey) {
 
 TEST(KeyReaderTest, EscapeSequencesAreOneKeyWithoutCharacter) {
   const char* sequences[] = {
-      "\x1b[A",         // Up
-      "\x1b[1;5C",      // Ctrl+Right
-      "\x1b[15~",       // F5
-      "\x1b[24;2~",     // Shift+F12
-      "\x1b[3~",        // Delete
-      "\x1b[200~",      // bracketed paste start
-      "\x1bOP",         // F1
-      "\x1bOq",         // keypad 1 in application mode
-      "\x1bO5S",        // Ctrl+F4, older xterm form
-      "\x1b[[E",        // F5 on the Linux console
-      "\x1b\x1b[1;3A",  // Alt+Up on terminals that prefix ESC
-      "\x1bq",          // Alt+q
-      "\x1b"
-      "0",  // Alt+0
+      "\x1b[A",                          // Up
+      "\x1b[1;5C",                       // Ctrl+Right
+      "\x1b[15~",                        // F5
+      "\x1b[24;2~",                      // Shift+F12
+      "\x1b[3~",                         // Delete
+      "\x1b[200~",                       // bracketed paste start
+      "\x1bOP",                          // F1
+      "\x1bOq",                          // keypad 1 in application mode
+      "\x1bO5S",                         // Ctrl+F4, older xterm form
+      "\x1b[[E",                         // F5 on the Linux console
+      "\x1b\x1b[1;3A",                   // Alt+Up on terminals that prefix ESC
+      "\x1bq",                           // Alt+q
+      "\x1b\x30",                        // Alt+0: ESC and the digit 0
+      "\x1bP1$r0m\x1b\\",                // a DCS reply
+      "\x1b]10;rgb:ffff/ffff/ffff\x07",  // an OSC reply
+      "\x1b_x\x1b\\",                    // APC
+      "\x1b^x\x1b\\",                    // PM
   };
   for (const char* sequence : sequences) {
     console::testing::TestPipe pipe(std::string(sequence) + "s" + sequence + "1");
@@ -92,45 +94,92 @@ TEST(KeyReaderTest, EscapeAloneForAWhileIsTheEscapeKey) {
   EXPECT_EQ(keys, "\x1bq<seq>r");
 }
 
-/// Bytes typed in bursts, with a pause longer than any wait between them.
+/// Bytes typed in bursts, each after a pause of its own.
 class TypedBursts : public TerminalBytes {
  public:
-  explicit TypedBursts(std::vector<std::string> bursts) : bursts_(std::move(bursts)) {}
+  struct Burst {
+    /// Milliseconds before the burst's first byte comes (none for the first).
+    int pauseBefore = 0;
+    std::string bytes;
+  };
+
+  explicit TypedBursts(std::vector<Burst> bursts) : bursts_(std::move(bursts)) {}
   int peekByte(int timeoutMilliseconds) override {
-    while (burst_ < bursts_.size() && at_ == bursts_[burst_].size()) {
-      if (burst_ + 1 < bursts_.size() && timeoutMilliseconds >= 0) return kTimedOut;
+    while (burst_ < bursts_.size() && at_ == bursts_[burst_].bytes.size()) {
+      bool pauseLeft = burst_ + 1 < bursts_.size();
+      if (pauseLeft && timeoutMilliseconds >= 0 &&
+          timeoutMilliseconds < bursts_[burst_ + 1].pauseBefore)
+        return kTimedOut;
       ++burst_;
       at_ = 0;
     }
     if (burst_ == bursts_.size()) return kEnd;
-    return static_cast<unsigned char>(bursts_[burst_][at_]);
+    return static_cast<unsigned char>(bursts_[burst_].bytes[at_]);
   }
   void takeByte() override { ++at_; }
 
  private:
-  std::vector<std::string> bursts_;
+  std::vector<Burst> bursts_;
   std::size_t burst_ = 0;
   std::size_t at_ = 0;
 };
 
-TEST(KeyReaderTest, APauseEndsAKeyWhereverItComes) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"\x1b", "1"},
-       "\x1b"
-       "1"},
-      {{"\x1b[", "A"}, "<seq>A"},
-      {{"\x1b[1;", "5C"}, "<seq>5C"},
-      {{"\x1b\x1b", "[A"}, "<seq>[A"},
-      {{"\x1b", "", "\x1b[A"}, "\x1b<seq>"},
-      {{"\x1b[[", "E"}, "<seq>E"},
-      {{"s", "\x1bO", "P1"}, "s<seq>P1"},
+/// The keys of `bursts`, a character key as its byte and a key without
+/// character as "<seq>".
+std::string keysOf(std::vector<TypedBursts::Burst> bursts) {
+  TypedBursts bytes(std::move(bursts));
+  std::string keys;
+  while (std::optional<Key> key = readTerminalKey(bytes))
+    keys += key->producesCharacter ? std::string(1, key->byte) : "<seq>";
+  return keys;
+}
+
+using Bursts = std::vector<TypedBursts::Burst>;
+
+TEST(KeyReaderTest, APauseLongerThanAnyWaitEndsAKeyWhereverItComes) {
+  const int kLong = 2 * kSequenceWaitMilliseconds;
+  const std::pair<Bursts, std::string> cases[] = {
+      {{{0, "\x1b"}, {kLong, "1"}}, "\x1b\x31"},
+      {{{0, "\x1b["}, {kLong, "A"}}, "<seq>A"},
+      {{{0, "\x1b[1;"}, {kLong, "5C"}}, "<seq>5C"},
+      {{{0, "\x1b\x1b"}, {kLong, "[A"}}, "<seq>[A"},
+      {{{0, "\x1b"}, {kLong, ""}, {kLong, "\x1b[A"}}, "\x1b<seq>"},
+      {{{0, "\x1b[["}, {kLong, "E"}}, "<seq>E"},
+      {{{0, "s"}, {kLong, "\x1bO"}, {kLong, "P1"}}, "s<seq>P1"},
+      // A string that is never terminated ends at the pause.
+      {{{0, "\x1bP1;2|abc"}, {kLong, "1"}}, "<seq>1"},
   };
   for (const auto& [bursts, expected] : cases) {
-    TypedBursts bytes(bursts);
-    std::string keys;
-    while (std::optional<Key> key = readTerminalKey(bytes))
-      keys += key->producesCharacter ? std::string(1, key->byte) : "<seq>";
-    EXPECT_EQ(keys, expected) << bursts[0].substr(1);
+    EXPECT_EQ(keysOf(bursts), expected) << bursts[0].bytes.substr(1);
+  }
+}
+
+TEST(KeyReaderTest, SequencesAndStringsInSlowPiecesAreStillOneKey) {
+  // Longer than the wait after a lone ESC, shorter than within a sequence.
+  const int kSlow = 200;
+  static_assert(kEscapeWaitMilliseconds < kSlow && kSlow < kSequenceWaitMilliseconds);
+  const std::pair<Bursts, std::string> cases[] = {
+      // After a lone ESC a pause still makes it the Escape key.
+      {{{0, "\x1b"}, {kSlow, "1"}}, "\x1b\x31"},
+      {{{0, "\x1b\x1b"}, {kSlow, "[A"}}, "<seq>[A"},
+      // F2 split after the O, Ctrl+Right split anywhere.
+      {{{0, "\x1bO"}, {kSlow, "Q"}}, "<seq>"},
+      {{{0, "\x1b["}, {kSlow, "1;5C"}}, "<seq>"},
+      {{{0, "\x1b[1"}, {kSlow, ";"}, {kSlow, "5"}, {kSlow, "C"}, {kSlow, "s"}}, "<seq>s"},
+      {{{0, "\x1b[["}, {kSlow, "E"}}, "<seq>"},
+      // Strings: DCS up to ESC \, OSC up to BEL, also APC and PM; the keys
+      // inside do nothing, the ones after them act.
+      {{{0, "\x1bP1;2|abc"}, {kSlow, "\x1b\\1"}}, "<seq>1"},
+      {{{0, "\x1bP1;2|abc\x1b"}, {kSlow, "\\1"}}, "<seq>1"},
+      {{{0, "\x1b"}, {5, "P"}, {kSlow, "qs"}, {kSlow, "\x1b\\"}}, "<seq>"},
+      {{{0, "\x1b]11;rgb:0000/0000/0000"}, {kSlow, "\x07q"}}, "<seq>q"},
+      {{{0, "\x1b_app"}, {kSlow, "\x1bx\x1b\\r"}}, "<seq>r"},
+      {{{0, "\x1b^"}, {kSlow, "\r0\x07"}, {kSlow, "0"}}, "<seq>0"},
+  };
+  for (const auto& [bursts, expected] : cases) {
+    std::string typed;
+    for (const TypedBursts::Burst& burst : bursts) typed += burst.bytes + " ";
+    EXPECT_EQ(keysOf(bursts), expected) << typed.substr(1);
   }
 }
 
@@ -139,7 +188,7 @@ TEST(KeyReaderTest, FlushesTheOutputBeforeWaiting) {
   ASSERT_EQ(::pipe(out), 0);
   console::testing::TestPipe input("1");
   console::OutputWriter writer(out[1]);
-  KeyReader reader(input.fd(), true, writer);
+  KeyReader reader(input.fd(), true, [&] { writer.flush(); });
   writer.write("OXO ");
   ASSERT_TRUE(reader.readKey().has_value());
   char shown[8] = {};

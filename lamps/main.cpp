@@ -15,9 +15,14 @@ int main(int argc, char** argv) {
   std::string_view firstArgument = argc > 1 ? argv[1] : "";
   return console::runProgram("lamps", out, [&] {
     lamps::KeyboardMode keyboard(STDIN_FILENO);
-    lamps::KeyReader keys(STDIN_FILENO, keyboard.active(), out);
     lamps::MersenneDraws draws(lamps::millisecondTick());
-    lamps::LampsGame game(out);
+    bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    lamps::LampsGame game(out, {outputIsTerminal, outputIsTerminal && !::isatty(STDIN_FILENO)});
+    // All output is on the screen while the program waits for a key.
+    lamps::KeyReader keys(STDIN_FILENO, keyboard.active(), [&] {
+      if (keyboard.takeResume()) game.showLamps();
+      out.flush();
+    });
     game.play(keys, draws, firstArgument);
     // Out before the terminal translates output again.
     out.flush();

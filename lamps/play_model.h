@@ -41,17 +41,37 @@ inline std::string solutionBlock(const Table& table) {
   return block + "\r\n";
 }
 
-/// Everything the program writes for `keys` piped in, one byte a key.
-inline std::string modelTranscript(const Table& table, std::string_view keys) {
+/// Where the program's output goes, as far as it changes the bytes.
+struct Screen {
+  /// A terminal: control bytes echo as '^' and the byte plus 64, except
+  /// backspace, tab, line feed and Enter; Delete (127) echoes as backspace.
+  bool terminal = false;
+  /// Keys from a pipe with the output on a terminal: when the keys run out
+  /// after a lamp line, a line end follows it.
+  bool lineEndAtEndOfKeys = false;
+};
+
+/// Everything the program writes for `keys`, one byte a key.
+inline std::string modelTranscript(const Table& table, std::string_view keys, Screen screen = {}) {
   static const int lampsOfKind[3][2] = {{0, 1}, {0, 2}, {1, 2}};
   std::string out = "========Die Lumitrix========\r\n";
   std::string lamps = table.startLamps;
   int state = 0;
   auto lampLine = [&] { out += lamps + ' '; };
-  lampLine();
-  for (char key : keys) {
-    out += key;
+  auto echo = [&](unsigned char key) {
+    bool control = key < 32 && key != 8 && key != 9 && key != 10 && key != 13;
+    if (screen.terminal && control) {
+      out += '^';
+      out += static_cast<char>(key + 64);
+    } else {
+      out += static_cast<char>(screen.terminal && key == 127 ? 8 : key);
+    }
     out += "\r\n";
+  };
+  lampLine();
+  bool quit = false;
+  for (char key : keys) {
+    echo(static_cast<unsigned char>(key));
     char lower = static_cast<char>(key >= 'A' && key <= 'Z' ? key + 32 : key);
     if (lower == '0' || lower == '1') {
       state = table.next[state][lower - '0'];
@@ -66,9 +86,12 @@ inline std::string modelTranscript(const Table& table, std::string_view keys) {
       lampLine();
     } else if (lower == 'q') {
       out += solutionBlock(table);
+      quit = true;
       break;
     }
   }
+  bool endsWithLampLine = out.back() == ' ';
+  if (screen.lineEndAtEndOfKeys && !quit && endsWithLampLine) out += "\r\n";
   return out;
 }
 

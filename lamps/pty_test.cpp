@@ -8,15 +8,18 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "play_model.h"
 
@@ -33,11 +36,18 @@ std::int64_t nowMilliseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-bool sameSettings(const termios& a, const termios& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+/// Field by field: a byte comparison would also compare the padding, which
+/// not every compiler clears.
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) &&
+         ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
 
 /// What the in-terminal shell reports about the program.
 struct Event {
-  /// 'p': started with pid `value`; 'w': a wait status `value`.
+  /// 'p': started with pid `value`; 'w': a wait status `value`; 'o': the
+  /// starter of an orphaned group, pid `value`, has ended.
   int kind = 0;
   int value = 0;
 };
@@ -53,9 +63,23 @@ struct ProgramOutput {
   bool sigpipeIgnored = false;
 };
 
+/// How the in-terminal shell starts the program.
+enum class Job {
+  /// In a process group of its own, the terminal's foreground one, as a
+  /// job-control shell starts a command.
+  foreground,
+  /// The same, but the process that started the group is gone, so that the
+  /// group is orphaned: the kernel discards stop signals sent to it.
+  orphaned,
+};
+
+/// The foreground group the shell gives the terminal on SIGUSR2.
+volatile sig_atomic_t programGroup = 0;
+
 class TerminalSession {
  public:
-  explicit TerminalSession(const char* argument = nullptr, ProgramOutput output = {}) {
+  explicit TerminalSession(const char* argument = nullptr, ProgramOutput output = {},
+                           Job job = Job::foreground) {
     int go[2];
     int events[2];
     if (::pipe(go) != 0 || ::pipe(events) != 0) throw std::runtime_error("pipe");
@@ -65,7 +89,7 @@ class TerminalSession {
     if (pid == 0) {
       ::close(go[1]);
       ::close(events[0]);
-      runShell(go[0], events[1], argument, output);
+      runShell(go[0], events[1], argument, output, job);
     }
     shell_ = pid;
     ::close(go[0]);
@@ -79,6 +103,8 @@ class TerminalSession {
     ::close(go[1]);
     std::optional<Event> started = nextEvent();
     if (started && started->kind == 'p') program_ = started->value;
+    // The starter's end, after which the program's group is orphaned.
+    if (job == Job::orphaned) nextEvent();
   }
 
   ~TerminalSession() {
@@ -91,6 +117,17 @@ class TerminalSession {
   }
 
   pid_t program() const { return program_; }
+
+  /// Has the shell make its own group or the program's the terminal's
+  /// foreground group, as "bg" and "fg" do; true once it is.
+  bool giveTerminalTo(bool program) {
+    ::kill(shell_, program ? SIGUSR2 : SIGUSR1);
+    pid_t wanted = program ? program_ : shell_;
+    std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
+    // The foreground group can be read on the master side of the terminal.
+    while (::tcgetpgrp(master_) != wanted && nowMilliseconds() < deadline) ::usleep(1000);
+    return ::tcgetpgrp(master_) == wanted;
+  }
   const termios& initialSettings() const { return initial_; }
   termios settings() const {
     termios now{};
@@ -139,31 +176,44 @@ class TerminalSession {
 
  private:
   /// The shell: waits for the go, starts the program in its own foreground
-  /// process group and reports its pid and every change of its state.
-  [[noreturn]] static void runShell(int go, int events, const char* argument,
-                                    ProgramOutput output) {
+  /// process group and reports its pid and every change of its state. On
+  /// SIGUSR1 it takes the terminal's foreground itself, on SIGUSR2 it gives
+  /// it back to the program.
+  [[noreturn]] static void runShell(int go, int events, const char* argument, ProgramOutput output,
+                                    Job job) {
     if (output.notForTheProgram >= 0) ::close(output.notForTheProgram);
     char byte;
     if (::read(go, &byte, 1) != 1) ::_exit(1);
     ::signal(SIGTTOU, SIG_IGN);
     // A hang-up is meant for the program; the shell stays to report it.
     ::signal(SIGHUP, SIG_IGN);
+    ::signal(SIGUSR1, [](int) { ::tcsetpgrp(STDIN_FILENO, ::getpgrp()); });
+    ::signal(SIGUSR2, [](int) { ::tcsetpgrp(STDIN_FILENO, programGroup); });
+    if (job == Job::orphaned) {
+      pid_t starter = ::fork();
+      if (starter == 0) {
+        ::setpgid(0, 0);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        pid_t child = ::fork();
+        if (child == 0) runProgram(argument, output);
+        Event started{'p', child};
+        ::write(events, &started, sizeof started);
+        ::_exit(0);
+      }
+      ::waitpid(starter, nullptr, 0);
+      Event gone{'o', starter};
+      ::write(events, &gone, sizeof gone);
+      ::pause();
+      ::_exit(0);
+    }
     pid_t child = ::fork();
     if (child == 0) {
       ::setpgid(0, 0);
       ::tcsetpgrp(STDIN_FILENO, ::getpid());
-      ::signal(SIGTTOU, SIG_DFL);
-      ::signal(SIGHUP, SIG_DFL);
-      ::signal(SIGPIPE, output.sigpipeIgnored ? SIG_IGN : SIG_DFL);
-      if (output.fd >= 0) {
-        ::dup2(output.fd, STDOUT_FILENO);
-        ::close(output.fd);
-      }
-      const char* argv[] = {LAMPS_PROGRAM, argument, nullptr};
-      ::execv(LAMPS_PROGRAM, const_cast<char* const*>(argv));
-      ::_exit(127);
+      runProgram(argument, output);
     }
     ::setpgid(child, child);
+    programGroup = child;
     ::tcsetpgrp(STDIN_FILENO, child);
     Event started{'p', child};
     if (::write(events, &started, sizeof started) != sizeof started) ::_exit(1);
@@ -180,6 +230,28 @@ class TerminalSession {
         ::_exit(0);
       }
     }
+  }
+
+  /// Runs the program in the process that calls it, with the signal actions
+  /// a shell gives a command, and without core dumps from signals that
+  /// dump core.
+  [[noreturn]] static void runProgram(const char* argument, ProgramOutput output) {
+    ::signal(SIGTTOU, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
+    ::signal(SIGPIPE, output.sigpipeIgnored ? SIG_IGN : SIG_DFL);
+    rlimit core{};
+    ::getrlimit(RLIMIT_CORE, &core);
+    // 1 byte: too small for a core file, and the limit at which the kernel
+    // does not start a core_pattern pipe either.
+    core.rlim_cur = core.rlim_max < 1 ? core.rlim_max : 1;
+    ::setrlimit(RLIMIT_CORE, &core);
+    if (output.fd >= 0) {
+      ::dup2(output.fd, STDOUT_FILENO);
+      ::close(output.fd);
+    }
+    const char* argv[] = {LAMPS_PROGRAM, argument, nullptr};
+    ::execv(LAMPS_PROGRAM, const_cast<char* const*>(argv));
+    ::_exit(127);
   }
 
   std::optional<Event> nextEvent(int timeoutMilliseconds = kTimeoutMilliseconds) {
@@ -201,6 +273,7 @@ class TerminalSession {
 };
 
 const std::string kBanner = "========Die Lumitrix========\r\n";
+const testing::Screen kOnTheTerminal{true, false};
 
 /// Plays a session key by key against the model. The automaton is learnt
 /// from the first solution block, asked for with "s" right at the start.
@@ -218,18 +291,22 @@ class ModelledSession {
     EXPECT_TRUE(table.has_value()) << transcript_;
     if (table) table_ = *table;
     keys_.push_back('s');
-    EXPECT_EQ(transcript_, testing::modelTranscript(table_, keys_));
+    EXPECT_EQ(transcript_, testing::modelTranscript(table_, keys_, kOnTheTerminal));
   }
 
   /// Sends a key that produces a character; the output must be the model's.
-  void key(char byte) {
+  /// Returns what the terminal showed.
+  std::string key(char byte) {
     // Once the program is off the track, every further read would only time out.
-    if (::testing::Test::HasFailure()) return;
-    std::string before = testing::modelTranscript(table_, keys_);
+    if (::testing::Test::HasFailure()) return "";
+    std::string before = testing::modelTranscript(table_, keys_, kOnTheTerminal);
     keys_ += byte;
-    std::string expected = testing::modelTranscript(table_, keys_).substr(before.size());
+    std::string expected =
+        testing::modelTranscript(table_, keys_, kOnTheTerminal).substr(before.size());
     terminal_.send(std::string_view(&byte, 1));
-    EXPECT_EQ(terminal_.read(expected.size()), expected) << "after key " << static_cast<int>(byte);
+    std::string shown = terminal_.read(expected.size());
+    EXPECT_EQ(shown, expected) << "after key " << static_cast<int>(byte);
+    return shown;
   }
 
   /// Sends the bytes of one key that produces no character: its echo is a
@@ -240,7 +317,23 @@ class ModelledSession {
     EXPECT_EQ(terminal_.read(2), "\r\n") << sequence.substr(1);
   }
 
+  /// The same, sent in pieces with `pauseMilliseconds` after each but the last.
+  void keyWithoutCharacterInPieces(const std::vector<std::string>& pieces, int pauseMilliseconds) {
+    if (::testing::Test::HasFailure()) return;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (i > 0) ::usleep(static_cast<useconds_t>(pauseMilliseconds) * 1000);
+      terminal_.send(pieces[i]);
+    }
+    EXPECT_EQ(terminal_.read(2), "\r\n") << pieces[0].substr(1);
+  }
+
   const Table& table() const { return table_; }
+
+  /// The lamp line the screen shows now; the last key must have shown it.
+  std::string lampLine() const {
+    std::string shown = testing::modelTranscript(table_, keys_, kOnTheTerminal);
+    return shown.substr(shown.size() - 4);
+  }
 
  private:
   TerminalSession& terminal_;
@@ -279,6 +372,12 @@ TEST(TerminalTest, ControlKeysOtherThanTheInterruptAreKeys) {
     session.key(byte);
     session.key('1');
   }
+  // On the terminal they show in caret notation, Delete as backspace, and an
+  // Escape that nothing follows as "^[", after which the next key is a key.
+  EXPECT_EQ(session.key('\x1a'), "^Z\r\n");
+  EXPECT_EQ(session.key('\x7f'), "\b\r\n");
+  EXPECT_EQ(session.key('\x1b'), "^[\r\n");
+  EXPECT_EQ(session.key('1').substr(0, 3), "1\r\n");
   session.key('s');
   std::optional<int> status = terminal.waitStatus(100);
   EXPECT_FALSE(status.has_value()) << "the program changed state: " << *status;
@@ -291,14 +390,31 @@ TEST(TerminalTest, EscapeSequencesChangeNothing) {
   ModelledSession session(terminal);
   session.key('1');
   for (const char* sequence : {"\x1b[15~", "\x1b[A", "\x1b[1;5C", "\x1bOP", "\x1bOq", "\x1b[3~",
-                               "\x1b[6~", "\x1b[1;2R", "\x1bq",
-                               "\x1b"
-                               "1"}) {
+                               "\x1b[6~", "\x1b[1;2R", "\x1bq", "\x1b\x31"}) {
     session.keyWithoutCharacter(sequence);
   }
   // An Escape on its own is the key 27 once no more bytes follow it.
   session.key('\x1b');
   session.key('s');
+  session.key('q');
+  expectExitedNormally(terminal);
+}
+
+TEST(TerminalTest, SequencesAndStringsInSlowPiecesChangeNothing) {
+  TerminalSession terminal;
+  ModelledSession session(terminal);
+  session.key('1');
+  const std::vector<std::string> pieces[] = {
+      {"\x1bO", "Q"},                          // F2, whose Q would end the program
+      {"\x1b[", "1;", "5C"},                   // Ctrl+Right, whose 1 would step
+      {"\x1bP1;2|a0c", "\x1b", "\\"},          // a DCS string with its terminator
+      {"\x1b]11;rgb:0000/0000/0000", "\x07"},  // an OSC reply ended by BEL
+      {"\x1b_r", "s\x1b\\"},                   // an APC string
+  };
+  for (const std::vector<std::string>& sequence : pieces)
+    session.keyWithoutCharacterInPieces(sequence, 200);
+  EXPECT_EQ(terminal.readRest(), "");
+  session.key('0');
   session.key('q');
   expectExitedNormally(terminal);
 }
@@ -317,11 +433,24 @@ TEST(TerminalTest, InterruptKeyRestoresTheSettingsAndEndsBySigint) {
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
-TEST(TerminalTest, EndingSignalsRestoreTheSettings) {
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+/// Waits until the program shows its first lamp line, by which time the
+/// terminal is in its mode.
+void expectFirstLampLine(TerminalSession& terminal) {
+  std::string shown = terminal.read(kBanner.size() + 4);
+  EXPECT_EQ(shown.substr(0, kBanner.size()), kBanner);
+  EXPECT_EQ(shown.size(), kBanner.size() + 4) << shown;
+}
+
+TEST(TerminalTest, EverySignalThatEndsTheProgramRestoresTheSettingsFirst) {
+  const int signals[] = {SIGINT,  SIGTERM,   SIGHUP,       SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+                         SIGUSR2, SIGVTALRM, SIGPROF,      SIGXCPU, SIGXFSZ, SIGPWR,  SIGABRT,
+                         SIGSEGV, SIGBUS,    SIGFPE,       SIGILL,  SIGTRAP, SIGSYS,  SIGSTKFLT,
+                         SIGPOLL, SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX};
+  for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     TerminalSession terminal;
-    ModelledSession session(terminal);
+    expectFirstLampLine(terminal);
+    EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
     ::kill(terminal.program(), signal);
     std::optional<int> status = terminal.waitStatus();
     ASSERT_TRUE(status.has_value()) << "the program did not end";
@@ -331,29 +460,91 @@ TEST(TerminalTest, EndingSignalsRestoreTheSettings) {
   }
 }
 
-TEST(TerminalTest, StopFromOutsideGivesTheTerminalBackUntilContinued) {
+TEST(TerminalTest, SignalsThatDoNotEndTheProgramChangeNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
-  session.key('1');
-  termios playing = terminal.settings();
+  for (int signal : {SIGWINCH, SIGCHLD, SIGURG}) {
+    ::kill(terminal.program(), signal);
+    session.key('1');
+  }
+  EXPECT_FALSE(terminal.waitStatus(100).has_value());
+  session.key('q');
+  expectExitedNormally(terminal);
+}
+
+/// Stops the program from outside, as "kill -TSTP" does; true once stopped
+/// with the terminal's settings back.
+void stopFromOutside(TerminalSession& terminal) {
   ::kill(terminal.program(), SIGTSTP);
   std::optional<int> status = terminal.waitStatus();
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFSTOPPED(*status));
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+}
 
+void continueFromOutside(TerminalSession& terminal) {
   ::kill(terminal.program(), SIGCONT);
-  status = terminal.waitStatus();
+  std::optional<int> status = terminal.waitStatus();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFCONTINUED(*status));
-  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
-  while (!sameSettings(terminal.settings(), playing) && nowMilliseconds() < deadline)
-    ::usleep(1000);
+}
+
+TEST(TerminalTest, AResumeInTheForegroundShowsTheLampsAgainInTheProgramsMode) {
+  TerminalSession terminal;
+  ModelledSession session(terminal);
+  session.key('1');
+  termios playing = terminal.settings();
+  stopFromOutside(terminal);
+  continueFromOutside(terminal);
+  // The mode is set before the lamps are written.
+  EXPECT_EQ(terminal.read(4), session.lampLine());
   EXPECT_TRUE(sameSettings(terminal.settings(), playing));
   session.key('0');
   session.key('s');
   session.key('q');
   expectExitedNormally(terminal);
+}
+
+TEST(TerminalTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
+  TerminalSession terminal;
+  ModelledSession session(terminal);
+  session.key('0');
+  termios playing = terminal.settings();
+  stopFromOutside(terminal);
+  ASSERT_TRUE(terminal.giveTerminalTo(false));
+  continueFromOutside(terminal);
+  EXPECT_EQ(terminal.readRest(), "");
+  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+
+  // "fg": the terminal back to the program, and SIGCONT once more; the
+  // program runs already, so no wait status tells of it.
+  ASSERT_TRUE(terminal.giveTerminalTo(true));
+  ::kill(terminal.program(), SIGCONT);
+  EXPECT_EQ(terminal.read(4), session.lampLine());
+  EXPECT_TRUE(sameSettings(terminal.settings(), playing));
+  session.key('1');
+  session.key('q');
+  expectExitedNormally(terminal);
+}
+
+TEST(TerminalTest, ADiscardedStopLeavesTheProgramsMode) {
+  TerminalSession terminal(nullptr, {}, Job::orphaned);
+  ModelledSession session(terminal);
+  session.key('1');
+  termios playing = terminal.settings();
+  // In an orphaned group the kernel discards the stop that the handler
+  // passes on; nothing is shown, and the keys act at once as before.
+  ::kill(terminal.program(), SIGTSTP);
+  EXPECT_EQ(terminal.readRest(), "");
+  EXPECT_TRUE(sameSettings(terminal.settings(), playing));
+  session.key('0');
+  session.key('q');
+  // The program is not the shell's child here: no wait status to read.
+  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
+  while (!sameSettings(terminal.settings(), terminal.initialSettings()) &&
+         nowMilliseconds() < deadline)
+    ::usleep(1000);
+  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
 TEST(TerminalTest, HangUpEndsTheProgram) {
@@ -419,6 +610,70 @@ TEST(TerminalTest, AReaderThatGoesAwayEndsTheGameQuietlyWithTheSettingsBack) {
     EXPECT_EQ(WTERMSIG(*status), SIGPIPE);
     EXPECT_EQ(terminal.readRest(), "");
     EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+  }
+}
+
+/// How a run with keys from a pipe and the output on a terminal went.
+struct PipedKeysResult {
+  std::string shown;
+  int waitStatus = -1;
+};
+
+/// Runs the program with `keys` on a pipe and its output on a pseudo-terminal
+/// that passes the bytes on as written, and returns everything shown.
+PipedKeysResult runPipedKeysOntoATerminal(const std::string& keys) {
+  PipedKeysResult result;
+  int master = -1;
+  int slave = -1;
+  int input[2];
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || ::pipe(input) != 0)
+    return result;
+  termios settings{};
+  ::tcgetattr(slave, &settings);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ::tcsetattr(slave, TCSANOW, &settings);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    ::close(input[0]);
+    ::close(input[1]);
+    ::close(master);
+    ::close(slave);
+    ::execl(LAMPS_PROGRAM, LAMPS_PROGRAM, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  ::close(slave);
+  // A few bytes fit into the pipe, so the write cannot block.
+  ::write(input[1], keys.data(), keys.size());
+  ::close(input[1]);
+  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
+  for (;;) {
+    std::int64_t left = deadline - nowMilliseconds();
+    pollfd request{master, POLLIN, 0};
+    if (left <= 0 || ::poll(&request, 1, static_cast<int>(left)) <= 0) break;
+    char buffer[4096];
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO: the program is gone and the terminal with it
+    result.shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &result.waitStatus, 0);
+  ::close(master);
+  return result;
+}
+
+TEST(TerminalTest, PipedKeysOntoATerminalEndWithALineEnd) {
+  for (std::string keys : {"s", "s10", "s1x", "s1\x1b\x7f"}) {
+    SCOPED_TRACE(keys);
+    PipedKeysResult result = runPipedKeysOntoATerminal(keys);
+    ASSERT_TRUE(WIFEXITED(result.waitStatus));
+    EXPECT_EQ(WEXITSTATUS(result.waitStatus), 0);
+    std::optional<Table> table = testing::tableFromTranscript(result.shown);
+    ASSERT_TRUE(table.has_value()) << result.shown;
+    EXPECT_EQ(result.shown, testing::modelTranscript(*table, keys, {true, true}));
+    EXPECT_EQ(result.shown.substr(result.shown.size() - 2), "\r\n");
   }
 }
 

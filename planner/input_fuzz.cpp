@@ -170,12 +170,11 @@ int plannerRun(int inputFd, console::OutputWriter& out) {
     planner::PlannerState state;
     planner::readInput(state, in, out);
     planner::startPlan(state);
-    int limit = monthLimit(state.prices.size());
-    int month = 0;
-    while (month < limit && planner::planMonth(state, out)) ++month;
+    const int limit = monthLimit(state.prices.size());
+    const auto month = planner::planMonths(state, out, static_cast<std::uint64_t>(limit));
     if (state.prices.size() <= 10 && state.ownedCount != state.prices.size()) {
-      std::fprintf(stderr, "%zu prices not all owned after %d months\n", state.prices.size(),
-                   month);
+      std::fprintf(stderr, "%zu prices not all owned after %llu months\n", state.prices.size(),
+                   static_cast<unsigned long long>(month));
       std::abort();
     }
   });

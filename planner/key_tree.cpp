@@ -21,4 +21,15 @@ void KeyTree::reset(const std::vector<std::int32_t>& prices) {
   }
 }
 
+bool KeyTree::chainIsCurrent() const {
+  for (std::size_t block = 0; block < blocks_; ++block) {
+    const Node expected = combine(nodes_[base(block) + 1], chain_[block + 1]);
+    if (chain_[block].ownedTotal != expected.ownedTotal ||
+        chain_[block].minimumKey != expected.minimumKey) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace planner

@@ -14,10 +14,15 @@
 // down the chain, so a change of ownership at p, or a descent that ends at p,
 // costs O(log p): the low positions, which a plan touches most, are the
 // cheapest.
+//
+// Invariant, at every search: each block's nodes combine their children, and
+// each suffix j of the chain is the combination of block j and suffix j + 1.
+// Ownership changes only through buy(), which restores it before returning.
 #pragma once
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -28,25 +33,19 @@ namespace planner {
 class KeyTree {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
-  struct Found {
-    std::size_t position;  ///< npos when nothing qualifies
-    std::int64_t key;
-  };
+  /// The longest list the tree takes; reset() throws std::bad_alloc above it.
+  static constexpr std::size_t kMaxSize = std::size_t{1} << 28;
 
   /// Positions 0 to prices.size() - 1, none of them owned.
   void reset(const std::vector<std::int32_t>& prices);
-  void setOwned(std::size_t position, std::int32_t price) { setLeaf(position, {price, kNone}); }
-  void setUnowned(std::size_t position, std::int32_t price) { setLeaf(position, {0, price}); }
-  /// As setUnowned, for a caller that changes a higher position before the
-  /// next search: a sale that pays for a purchase. Only the sale's block is
-  /// brought up to date; the purchase's refresh of the chain, from its own
-  /// block down, covers the sale's block too.
-  void setUnownedBelowNextChange(std::size_t position, std::int32_t price) {
-    updateBlock(position, {0, price});
-  }
-  /// The highest unowned position whose key is at most `bound`.
-  Found highestAtMost(std::int64_t bound);
+  /// A purchase and the sales that pay for it: `position` becomes owned and
+  /// the positions from `salesBegin` to `salesEnd` unowned.
+  /// REQUIRES: `position` is unowned, the sales are owned and below it, and
+  /// `prices` holds the list given to reset().
+  void buy(std::size_t position, const std::int32_t* prices, const std::size_t* salesBegin,
+           const std::size_t* salesEnd);
+  /// The highest unowned position whose key is at most `bound`, or npos.
+  std::size_t highestAtMost(std::int64_t bound) const;
 
  private:
   /// The smallest key of a range without an unowned position. Not the
@@ -56,11 +55,6 @@ class KeyTree {
   /// for it in every sum.
   static constexpr std::int64_t kNone = std::int64_t{1} << 62;
 
- public:
-  /// The longest list the tree takes; reset() throws std::bad_alloc above it.
-  static constexpr std::size_t kMaxSize = std::size_t{1} << 28;
-
- private:
   struct Node {
     /// The prices of the owned items of the range.
     std::int64_t ownedTotal;
@@ -121,17 +115,14 @@ class KeyTree {
   /// The highest block whose suffix holds a key within the bound, given as
   /// `target`: the bound plus all owned prices. Suffix 0 must qualify.
   std::size_t highestQualifyingBlock(std::int64_t target) const;
-  /// A change brings its block and the chain below it up to date at once:
-  /// a search always follows, and the block's new root is at hand.
-  void setLeaf(std::size_t position, Node value) {
-    refreshChain(blockOf(position), updateBlock(position, value));
-  }
   /// Sets a leaf and brings its block up to date, but not the chain;
   /// returns the block's root.
   Node updateBlock(std::size_t position, Node value);
   /// Brings the suffixes of `block` and below up to date, given the block's
   /// root.
   void refreshChain(std::size_t block, Node root);
+  /// Whether the chain holds what the invariant says; for assertions.
+  bool chainIsCurrent() const;
 
   /// Number of blocks; the last one may be padded with positions that hold
   /// no item.
@@ -159,6 +150,19 @@ inline KeyTree::Node KeyTree::updateBlock(std::size_t position, Node value) {
     nodes[node >> 1] = value;
   }
   return value;
+}
+
+inline void KeyTree::buy(std::size_t position, const std::int32_t* prices,
+                         const std::size_t* salesBegin, const std::size_t* salesEnd) {
+  // The sales bring only their own blocks up to date: they lie below the
+  // purchase, so the refresh of the chain from the purchase's block down,
+  // with its new root at hand, covers theirs too.
+  for (const std::size_t* sale = salesBegin; sale != salesEnd; ++sale) {
+    assert(*sale < position);
+    updateBlock(*sale, {0, prices[*sale]});
+  }
+  refreshChain(blockOf(position), updateBlock(position, {prices[position], kNone}));
+  assert(chainIsCurrent());
 }
 
 inline void KeyTree::refreshChain(std::size_t block, Node root) {
@@ -209,9 +213,9 @@ inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
   return block;
 }
 
-inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
+inline std::size_t KeyTree::highestAtMost(std::int64_t bound) const {
   const Node whole = chain_[0];
-  if (whole.minimumKey > bound) return {npos, 0};
+  if (whole.minimumKey > bound) return npos;
   const Node* const nodes = nodes_.data();
   // Up the chain first, to the highest block whose suffix qualifies, then
   // down that block's tree.
@@ -230,8 +234,7 @@ inline KeyTree::Found KeyTree::highestAtMost(std::int64_t bound) {
     node = 2 * node + (upperHalf ? 1 : 0);
   }
   // Leaf r is position r, but for position 0 (see updateBlock).
-  const std::size_t position = node - (block == 0 ? 1 : 0);
-  return {position, nodes[start + node].minimumKey - (relative - bound)};
+  return node - (block == 0 ? 1 : 0);
 }
 
 }  // namespace planner

@@ -11,88 +11,50 @@ using planner::KeyTree;
 
 /// The highest unowned k whose price less the owned prices below k is at
 /// most `bound`, found by looking at every position.
-KeyTree::Found plainSearch(const std::vector<std::int32_t>& prices, const std::vector<bool>& owned,
-                           std::int64_t bound) {
+std::size_t plainSearch(const std::vector<std::int32_t>& prices, const std::vector<bool>& owned,
+                        std::int64_t bound) {
   std::int64_t ownedBelow = 0;
   for (std::size_t k = 0; k < prices.size(); ++k) ownedBelow += owned[k] ? prices[k] : 0;
   for (std::size_t k = prices.size(); k-- > 0;) {
     if (owned[k]) {
       ownedBelow -= prices[k];
     } else if (prices[k] - ownedBelow <= bound) {
-      return {k, prices[k] - ownedBelow};
+      return k;
     }
   }
-  return {KeyTree::npos, 0};
+  return KeyTree::npos;
 }
 
-/// The tree's search for `bound` finds what the plain search finds.
-void expectPlainSearchResult(KeyTree& tree, const std::vector<std::int32_t>& prices,
-                             const std::vector<bool>& owned, std::int64_t bound) {
-  KeyTree::Found got = tree.highestAtMost(bound);
-  KeyTree::Found want = plainSearch(prices, owned, bound);
-  ASSERT_EQ(got.position, want.position) << "bound " << bound;
-  if (want.position != KeyTree::npos) {
-    ASSERT_EQ(got.key, want.key);
-  }
-}
-
-TEST(KeyTreeTest, FindsWhatAPlainSearchFinds) {
+TEST(KeyTreeTest, FindsWhatAPlainSearchFindsAfterEveryPurchase) {
   std::mt19937_64 random(11);
+  // Sizes around the edges of the blocks of doubling size, and longer lists.
   for (std::size_t size : {1u, 2u, 3u, 5u, 8u, 9u, 16u, 17u, 33u, 200u, 1500u}) {
     std::vector<std::int32_t> prices(size);
     for (auto& price : prices) price = static_cast<std::int32_t>(random() % 2001) - 1000;
     std::vector<bool> owned(size, false);
+    std::size_t ownedCount = 0;
     KeyTree tree;
     tree.reset(prices);
     for (int step = 0; step < 5000; ++step) {
+      if (ownedCount == size) {
+        owned.assign(size, false);
+        ownedCount = 0;
+        tree.reset(prices);
+      }
       std::size_t position = random() % size;
-      owned[position] = !owned[position];
-      if (owned[position]) {
-        tree.setOwned(position, prices[position]);
-      } else {
-        tree.setUnowned(position, prices[position]);
+      while (owned[position]) position = random() % size;
+      // Any owned items below it may pay for it, not only the lowest ones.
+      std::vector<std::size_t> sales;
+      for (std::size_t below = 0; below < position; ++below) {
+        if (owned[below] && random() % 2) sales.push_back(below);
       }
+      tree.buy(position, prices.data(), sales.data(), sales.data() + sales.size());
+      for (std::size_t sale : sales) owned[sale] = false;
+      owned[position] = true;
+      ownedCount += 1 - sales.size();
       std::int64_t bound = static_cast<std::int64_t>(random() % 4001) - 2000;
-      ASSERT_NO_FATAL_FAILURE(expectPlainSearchResult(tree, prices, owned, bound))
-          << "size " << size << " step " << step;
-    }
-  }
-}
-
-TEST(KeyTreeTest, SalesBelowAChangeAreCoveredByItsRefresh) {
-  std::mt19937_64 random(13);
-  for (std::size_t size : {2u, 3u, 9u, 17u, 200u, 1500u}) {
-    std::vector<std::int32_t> prices(size);
-    for (auto& price : prices) price = static_cast<std::int32_t>(random() % 2001) - 1000;
-    std::vector<bool> owned(size, false);
-    KeyTree tree;
-    tree.reset(prices);
-    for (int step = 0; step < 3000; ++step) {
-      // A run of sales of owned items below `top`, then a change at `top`.
-      const std::size_t top = 1 + random() % (size - 1);
-      for (std::size_t position = 0; position < top; ++position) {
-        if (owned[position] && random() % 2) {
-          owned[position] = false;
-          tree.setUnownedBelowNextChange(position, prices[position]);
-        }
-      }
-      owned[top] = !owned[top];
-      if (owned[top]) {
-        tree.setOwned(top, prices[top]);
-      } else {
-        tree.setUnowned(top, prices[top]);
-      }
-      // Some owned items to sell in the next steps.
-      for (int extra = 0; extra < 3; ++extra) {
-        const std::size_t position = random() % size;
-        if (!owned[position]) {
-          owned[position] = true;
-          tree.setOwned(position, prices[position]);
-        }
-      }
-      std::int64_t bound = static_cast<std::int64_t>(random() % 4001) - 2000;
-      ASSERT_NO_FATAL_FAILURE(expectPlainSearchResult(tree, prices, owned, bound))
-          << "size " << size << " step " << step;
+      ASSERT_EQ(tree.highestAtMost(bound), plainSearch(prices, owned, bound))
+          << "size " << size << " step " << step << " bound " << bound;
     }
   }
 }

@@ -12,13 +12,8 @@ namespace planner {
 
 class OwnedSet {
  public:
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
   /// Makes the set empty, for positions 0 to `size` - 1.
   void reset(std::size_t size);
-  bool contains(std::size_t position) const {
-    return (words_[position >> 6] >> (position & 63)) & 1u;
-  }
   void insert(std::size_t position) {
     // Level 0 starts the array; the levels above change only when a word
     // of it stops being zero.
@@ -27,6 +22,25 @@ class OwnedSet {
     word |= std::uint64_t{1} << (position & 63);
     if (wasEmpty) insertAbove(position >> 6);
   }
+  /// Removes the lowest member and returns it; the set must not be empty.
+  /// A sell walk takes the lowest members one after the other, and they
+  /// mostly sit in the first word: that case skips the descent.
+  std::size_t takeLowest() {
+    std::uint64_t* const words = words_.data();
+    const std::uint64_t first = words[0];
+    if (first != 0) [[likely]] {
+      const std::uint64_t rest = first & (first - 1);
+      words[0] = rest;
+      if (rest == 0) eraseAbove(0);
+      return static_cast<std::size_t>(std::countr_zero(first));
+    }
+    const std::size_t position = lowest();
+    erase(position);
+    return position;
+  }
+
+ private:
+  /// Removes a member.
   void erase(std::size_t position) {
     std::uint64_t* const words = words_.data();
     for (std::size_t level = 0; level < levels_; ++level) {
@@ -46,27 +60,6 @@ class OwnedSet {
     }
     return index;
   }
-  /// Removes the lowest member and returns it; the set must not be empty.
-  /// A sell walk takes the lowest members one after the other, and they
-  /// mostly sit in the first word: that case skips the descent.
-  std::size_t takeLowest() {
-    std::uint64_t* const words = words_.data();
-    const std::uint64_t first = words[0];
-    if (first != 0) [[likely]] {
-      const std::uint64_t rest = first & (first - 1);
-      words[0] = rest;
-      if (rest == 0) eraseAbove(0);
-      return static_cast<std::size_t>(std::countr_zero(first));
-    }
-    const std::size_t position = lowest();
-    erase(position);
-    return position;
-  }
-  /// The lowest member at `from` or above, or npos.
-  std::size_t findNext(std::size_t from) const;
-
- private:
-  std::size_t findNextAt(std::size_t level, std::size_t from) const;
   /// Sets the summary bits above word `index` of level 0, which stopped
   /// being zero.
   void insertAbove(std::size_t index) {

@@ -186,9 +186,7 @@ inline void writeMonthReport(const MonthLine& monthLine, const PriceText* texts,
                                                (events.boughtEnd - events.boughtBegin));
   // A block of short lists gets its room at once.
   if (prices > (cursor.chunk() - kBlockRoom) / kPriceRoom) [[unlikely]] {
-    // A copy, so that the common path can keep the events in registers.
-    const MonthEvents copy = events;
-    writeLongMonthReport(monthLine, texts, copy, cursor);
+    writeLongMonthReport(monthLine, texts, events, cursor);
     return;
   }
   char* const at = cursor.room(cursor.at(), prices * kPriceRoom + kBlockRoom);
@@ -212,11 +210,9 @@ void MonthLine::set(std::int64_t month) {
   length = kPrefix + console::formatInt(month, text + kPrefix);
   std::memcpy(text + length, "\r\n", 2);
   length += 2;
-  lastTwo = static_cast<std::uint8_t>(month % 100);
 }
 
 void MonthLine::carry() {
-  if (length >= kPrefix + 4) std::memcpy(text + length - 4, kTwoDigits[lastTwo].digits, 2);
   std::size_t at = length - 2;
   while (at > kPrefix && text[at - 1] == '9') text[--at] = '0';
   if (at > kPrefix) {
@@ -227,9 +223,6 @@ void MonthLine::carry() {
     text[length - 2] = '0';
     std::memcpy(text + length - 1, "\r\n", 2);
     ++length;
-  }
-  if (length >= kPrefix + 4) {
-    lastTwo = static_cast<std::uint8_t>((text[length - 4] - '0') * 10 + (text[length - 3] - '0'));
   }
 }
 
@@ -261,7 +254,6 @@ void startPlan(PlannerState& state) {
   std::size_t n = state.prices.size();
   state.owned.reset(n);
   state.ownedCount = 0;
-  state.soldCount = 0;
   state.month = 1;
   state.monthLine.set(state.month);
   state.priceTexts.resize(n);
@@ -282,8 +274,8 @@ void startPlan(PlannerState& state) {
 
 std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::uint64_t limit) {
   ReportCursor cursor(out);
-  // The month's figures live in locals and go back into the state once a
-  // month.
+  // The month's figures live in locals; the owned count goes back into the
+  // state once a month.
   const std::size_t n = state.prices.size();
   const std::int32_t* const prices = state.prices.data();
   std::size_t* const soldBegin = state.soldThisMonth.get();
@@ -306,9 +298,8 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     // above the cash, and a sale or purchase below it moves its key and the
     // cash by the same amount. So the search needs no lower limit.
     for (;;) {
-      const KeyTree::Found found = keys.highestAtMost(cash);
-      if (found.position == KeyTree::npos) break;
-      const std::size_t position = found.position;
+      const std::size_t position = keys.highestAtMost(cash);
+      if (position == KeyTree::npos) break;
       const std::int32_t price = prices[position];
       // The buying power covers the price, so while the cash does not, an
       // owned item below is left to sell. The sell walk goes up from
@@ -317,16 +308,15 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
       // are sold, and nothing below the item being paid for is bought in
       // between. For the same reason the month's sales come in ascending
       // position order.
+      std::size_t* const salesForThis = soldEnd;
       while (price > cash) {
         const std::size_t lowest = owned.takeLowest();
-        const std::int32_t lowestPrice = prices[lowest];
         *soldEnd++ = lowest;
-        cash += lowestPrice;
-        keys.setUnownedBelowNextChange(lowest, lowestPrice);
+        cash += prices[lowest];
       }
       cash -= price;
       owned.insert(position);
-      keys.setOwned(position, price);
+      keys.buy(position, prices, salesForThis, soldEnd);
       if (soldEarlier(soldBegin, soldEnd, position)) [[unlikely]] {
         // Sold earlier this month to pay for a higher item, now bought back:
         // in neither list of the report. Purchases come in descending order.
@@ -342,11 +332,6 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     const auto boughtBackLength = static_cast<std::size_t>(boughtBackEnd - boughtBackBegin);
     state.ownedCount += static_cast<std::size_t>(boughtEnd - boughtBegin) + boughtBackLength;
     state.ownedCount -= soldLength;
-    state.soldCount = soldLength - boughtBackLength;
-    state.cash = cash;
-    // The scan ends at position 0, where the buying power counts no owned
-    // item below: it is the cash.
-    state.buyingPower = cash;
     writeMonthReport(
         state.monthLine, texts,
         {soldBegin, soldEnd, boughtBegin, boughtEnd, boughtBackBegin, boughtBackEnd, cash}, cursor);
@@ -355,10 +340,6 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     ++months;
   }
   return months;
-}
-
-bool planMonth(PlannerState& state, console::OutputWriter& out) {
-  return planMonths(state, out, 1) == 1;
 }
 
 void runPlanner(console::LineReader& in, console::OutputWriter& out) {

@@ -3,7 +3,6 @@
 // what to sell and what to buy until every item is owned.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,23 +29,19 @@ struct PriceText {
 };
 
 /// The first line of a month's report, "Month: " and the number in decimal
-/// and the line end, kept up to date as the month is counted up.
+/// and the line end, counted up in place as the month is.
 struct MonthLine {
   static constexpr std::size_t kPrefix = 7;
-  /// The line. From two digits on, its last two digits may be out of date:
-  /// `lastTwo` holds them and put() writes them over the copy. The rest then
-  /// changes once in a hundred months, and so does the branch that changes
-  /// it; taken once in ten months, it was mispredicted often enough to cost
-  /// a few per cent of a long plan.
+  /// The line; copied whole, only the first `length` bytes count.
   char text[32];
   std::size_t length = 0;
-  /// The month modulo 100, for numbers of two digits or more.
-  std::uint8_t lastTwo = 0;
 
   void set(std::int64_t month);
+  /// Nine months in ten change the last digit alone; carry() does the rest.
   void increment() {
-    if (lastTwo != 99 && length >= kPrefix + 4) [[likely]] {
-      ++lastTwo;
+    char& last = text[length - 3];
+    if (last != '9') [[likely]] {
+      ++last;
       return;
     }
     carry();
@@ -54,28 +49,16 @@ struct MonthLine {
   /// Puts the line at `at`, which has room for 32 bytes; returns its end.
   char* put(char* at) const {
     std::memcpy(at, text, sizeof text);
-    if (length >= kPrefix + 4) [[likely]]
-      std::memcpy(at + length - 4, kTwoDigits[lastTwo].digits, 2);
     return at + length;
   }
 
  private:
-  struct TwoDigits {
-    char digits[2];
-  };
-  static constexpr std::array<TwoDigits, 100> kTwoDigits = [] {
-    std::array<TwoDigits, 100> table{};
-    for (int value = 0; value < 100; ++value) {
-      table[value] = {{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)}};
-    }
-    return table;
-  }();
-  /// increment() for the other months: brings the whole line up to date.
   void carry();
 };
 
 /// Everything one run works on. Input figures are 32-bit as read; totals,
-/// cash and the month number are 64-bit so that no sum can wrap.
+/// cash and the month number are 64-bit so that no sum can wrap. The month's
+/// cash and buying power live in the month loop alone.
 struct PlannerState {
   /// The monthly income.
   std::int32_t income = 0;
@@ -88,8 +71,10 @@ struct PlannerState {
 
   /// The items owned; all that carries over between months besides the counts.
   OwnedSet owned;
+  /// The number of items owned.
   std::size_t ownedCount = 0;
-  /// The current month's sales in ascending and purchases in descending
+  /// The month's flags, kept as lists of the positions whose flag is set:
+  /// the current month's sales in ascending and purchases in descending
   /// position order, which is the order in which the month makes them, and
   /// the items sold and then bought back, also in descending order. n entries
   /// each, as a month sells and buys each item at most once; the month uses
@@ -98,12 +83,6 @@ struct PlannerState {
   std::unique_ptr<std::size_t[]> soldThisMonth;
   std::unique_ptr<std::size_t[]> boughtThisMonth;
   std::unique_ptr<std::size_t[]> boughtBackThisMonth;
-  /// The month's sales less the items bought back.
-  std::size_t soldCount = 0;
-  /// The money in hand during the current month.
-  std::int64_t cash = 0;
-  /// The cash plus the prices of the owned items below the item being bought.
-  std::int64_t buyingPower = 0;
   /// The number of the current month, from 1.
   std::int64_t month = 1;
 
@@ -127,10 +106,6 @@ void startPlan(PlannerState& state);
 /// Plans and prints up to `limit` months; returns how many, fewer only when
 /// every item is owned.
 std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::uint64_t limit);
-
-/// Plans and prints one month. Returns false, printing nothing, once every
-/// item is owned.
-bool planMonth(PlannerState& state, console::OutputWriter& out);
 
 /// A whole run: input, then every month of the plan.
 void runPlanner(console::LineReader& in, console::OutputWriter& out);

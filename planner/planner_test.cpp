@@ -157,7 +157,7 @@ TEST(PlannerTest, MonthsOfThousandsOfPricesMatchTheLiteralScan) {
 
 TEST(PlannerTest, MonthLineCountsLikeDecimalNumbers) {
   // Counted up from several starts, across every change in the number of
-  // digits up to seven and across the two-digit wraps above them.
+  // digits up to seven and across the carries of the long numbers above.
   for (const std::int64_t start :
        {std::int64_t{1}, std::int64_t{999'000}, std::int64_t{9'999'999'900},
         std::int64_t{123'456'789'012'345'678}}) {

@@ -78,7 +78,8 @@ std::string visible(const std::string& text) {
 
 class GoldenCase : public ::testing::Test {
  public:
-  GoldenCase(std::string program, fs::path input) : program_(std::move(program)), input_(std::move(input)) {}
+  GoldenCase(std::string program, fs::path input)
+      : program_(std::move(program)), input_(std::move(input)) {}
 
   void TestBody() override {
     fs::path stem = input_;

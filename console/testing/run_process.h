@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct ProcessResult {
   int signal = 0;
   /// Set when the program ran past the time limit and was killed.
   bool timedOut = false;
+  /// How many bytes of the input went into the program's input pipe: all of
+  /// them unless the program ended (or closed it) before.
+  std::size_t inputSent = 0;
 };
 
 struct ProcessOptions {
@@ -27,6 +31,19 @@ struct ProcessOptions {
   /// Standard output of the child goes to this file instead of a pipe when
   /// set (for instance "/dev/full"); standardOutput then stays empty.
   std::string standardOutputPath;
+  /// Standard input of the child is this file instead of a pipe when set
+  /// (for instance a directory); the input given is then not used.
+  std::string standardInputPath;
+  /// The reader closes the output pipe once it holds this many bytes, as
+  /// `program | head -c N` does; standardOutput keeps those bytes.
+  std::size_t stopReadingOutputAfter = std::numeric_limits<std::size_t>::max();
+  /// The child starts with SIGPIPE ignored, as under some shells and launchers.
+  bool sigpipeIgnored = false;
+  /// The child's output pipe has O_NONBLOCK set, as some launchers hand over.
+  bool nonBlockingOutput = false;
+  /// When set, the reader takes the output 4 KiB at a time and pauses this
+  /// many milliseconds after each piece: a reader slower than the program.
+  int slowReaderPauseMilliseconds = 0;
 };
 
 /// Runs `program` with `arguments` (argv[1] on), feeding `input` on standard

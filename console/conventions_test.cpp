@@ -1,0 +1,225 @@
+// The conventions that garments, planner and lamps share, checked once on the
+// built programs: how each ends on a full device, an unreadable input, a
+// reader that goes away early, an empty input, a non-blocking output with a
+// slow reader, and (garments and planner) a failing input run twice.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+
+namespace {
+
+using console::testing::ProcessOptions;
+using console::testing::ProcessResult;
+using console::testing::runProcess;
+
+struct Program {
+  const char* name;
+  const char* path;
+  /// The first line of every run.
+  std::string banner;
+  /// Everything written before the first read, lamps' start lamps masked.
+  std::string beforeFirstRead;
+  /// The whole output on an empty input, lamps' start lamps masked.
+  std::string onEmptyInput;
+  /// Arguments and an input whose output is several times a pipe's capacity.
+  std::vector<std::string> arguments;
+  std::string largeInput;
+  /// Whether the input is read while the output is written (lamps' keys): a
+  /// run that ends promptly then leaves most of a large input unread.
+  bool readsAsItWrites = false;
+  /// Whether the start lamps, drawn at random, follow the banner (lamps).
+  bool startLampsAtRandom = false;
+};
+
+/// Income 1 and the prices 1, 2, 4, ..., 2^13: a plan of 2^14 - 1 months.
+std::string plannerLargeInput() {
+  std::string input = "1\n";
+  for (int bit = 0; bit < 14; ++bit) input += std::to_string(1 << bit) + "\n";
+  return input;
+}
+
+const Program kGarments{
+    .name = "garments",
+    .path = GARMENTS_PROGRAM,
+    .banner = "==== Eingabe ====\\n\r\n",
+    .beforeFirstRead = "==== Eingabe ====\\n\r\n",
+    // One garment with the empty name, both modes.
+    .onEmptyInput =
+        "==== Eingabe ====\\n\r\n \\n\r\n\r\n==== Ausgabe ====\\n\r\n"
+        "    gen.single.seq.:0: visited: FALSE\\n\r\n \\n\r\n\\n\r\n"
+        "loop: 0\\n\r\n  current sequences and next arrays: \\n\r\n +  \\n\r\n \\n\r\n",
+    // Both modes: one order, then all 5040 orders.
+    .arguments = {},
+    .largeInput = "a b c d e f g\n",
+};
+
+const Program kPlanner{
+    .name = "planner",
+    .path = PLANNER_PROGRAM,
+    .banner = "==Kalvendor==\r\n",
+    .beforeFirstRead = "==Kalvendor==\r\n",
+    .onEmptyInput = "==Kalvendor==\r\n",
+    .arguments = {},
+    .largeInput = plannerLargeInput(),
+};
+
+const Program kLamps{
+    .name = "lamps",
+    .path = LAMPS_PROGRAM,
+    .banner = "========Die Lumitrix========\r\n",
+    .beforeFirstRead = "========Die Lumitrix========\r\n??? ",
+    .onEmptyInput = "========Die Lumitrix========\r\n??? ",
+    .arguments = {},
+    // Keys that are echoed and ignored: the same output whatever was drawn.
+    .largeInput = std::string(200000, 'x'),
+    .readsAsItWrites = true,
+    .startLampsAtRandom = true,
+};
+
+const std::reference_wrapper<const Program> kPrograms[] = {kGarments, kPlanner, kLamps};
+
+/// `output` with the start lamps that follow the banner shown as "???".
+std::string masked(const Program& program, std::string output) {
+  if (!program.startLampsAtRandom) return output;
+  for (std::size_t at = program.banner.size(); at < program.banner.size() + 3; ++at)
+    if (at < output.size() && (output[at] == 'O' || output[at] == 'X')) output[at] = '?';
+  return output;
+}
+
+ProcessOptions withTimeout() {
+  ProcessOptions options;
+  options.timeoutSeconds = 20;
+  return options;
+}
+
+TEST(ConventionsTest, AFullDeviceIsAWriteErrorOnEveryPath) {
+  struct Case {
+    const Program& program;
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string input;
+  };
+  const Case cases[] = {
+      {kGarments, "both modes, refused at the last flush", {}, "a b c d e f\n"},
+      {kGarments, "one order", {"--only-one"}, "a b\nb a\n"},
+      {kGarments, "all orders, refused while running", {"--all"}, "a b c d e f g h i\n"},
+      {kGarments, "the report of an unknown garment", {"--all"}, "a b\nc a\n"},
+      {kPlanner, "short plan, refused at the last flush", {}, "10\n3\n5\n8\n"},
+      {kPlanner, "long plan, refused while running", {}, plannerLargeInput()},
+      {kPlanner, "cut report", {}, "10\n3\n20\n5\n"},
+      {kPlanner, "error report", {}, "10\n1.5\n"},
+      {kPlanner, "income only", {}, "10\n"},
+      {kLamps, "keys and q", {}, "01q"},
+      {kLamps, "many keys, refused while running", {}, std::string(200000, 's')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program.name) + ": " + c.what);
+    ProcessOptions options = withTimeout();
+    options.standardOutputPath = "/dev/full";
+    ProcessResult result = runProcess(c.program.path, c.arguments, c.input, options);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 217);
+    EXPECT_EQ(result.standardError,
+              std::string(c.program.name) + ": write error: No space left on device\n");
+  }
+}
+
+TEST(ConventionsTest, AnUnreadableInputIsAReadError) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    // A directory opens, but cannot be read.
+    ProcessOptions options = withTimeout();
+    options.standardInputPath = "/";
+    ProcessResult result = runProcess(program.path, {}, "", options);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 217);
+    EXPECT_EQ(result.standardError, std::string(program.name) + ": read error: Is a directory\n");
+    EXPECT_EQ(masked(program, result.standardOutput), program.beforeFirstRead);
+  }
+}
+
+TEST(ConventionsTest, AReaderThatClosesEarlyEndsTheRunAtOnceAndQuietly) {
+  for (const Program& program : kPrograms) {
+    for (bool sigpipeIgnored : {false, true}) {
+      SCOPED_TRACE(std::string(program.name) + (sigpipeIgnored ? ", SIGPIPE ignored" : ""));
+      // As `program | head -c 100`.
+      ProcessOptions options = withTimeout();
+      options.stopReadingOutputAfter = 100;
+      options.sigpipeIgnored = sigpipeIgnored;
+      ProcessResult result =
+          runProcess(program.path, program.arguments, program.largeInput, options);
+      EXPECT_FALSE(result.timedOut);
+      EXPECT_EQ(result.signal, SIGPIPE);
+      EXPECT_EQ(result.standardError, "");
+      EXPECT_TRUE(result.standardOutput.starts_with(program.banner)) << result.standardOutput;
+      if (program.readsAsItWrites) {
+        EXPECT_LT(result.inputSent, program.largeInput.size()) << "went on reading";
+      }
+    }
+  }
+}
+
+TEST(ConventionsTest, AnEmptyInputIsANormalRun) {
+  for (const Program& program : kPrograms) {
+    for (const char* inputPath : {"", "/dev/null"}) {
+      SCOPED_TRACE(std::string(program.name) + (*inputPath ? " < /dev/null" : ", closed pipe"));
+      ProcessOptions options = withTimeout();
+      options.standardInputPath = inputPath;
+      ProcessResult result = runProcess(program.path, {}, "", options);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.exitStatus, 0);
+      EXPECT_EQ(result.standardError, "");
+      EXPECT_EQ(masked(program, result.standardOutput), program.onEmptyInput);
+    }
+  }
+}
+
+TEST(ConventionsTest, ANonBlockingOutputWithASlowReaderGetsTheWholeOutput) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    ProcessResult blocking = runProcess(program.path, program.arguments, program.largeInput);
+    ASSERT_EQ(blocking.exitStatus, 0);
+    ASSERT_GT(blocking.standardOutput.size(), std::size_t{4} << 16) << "too little to fill a pipe";
+
+    ProcessOptions options = withTimeout();
+    options.nonBlockingOutput = true;
+    options.slowReaderPauseMilliseconds = 1;
+    ProcessResult result = runProcess(program.path, program.arguments, program.largeInput, options);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardOutput.size(), blocking.standardOutput.size());
+    EXPECT_TRUE(masked(program, result.standardOutput) == masked(program, blocking.standardOutput));
+  }
+}
+
+TEST(ConventionsTest, TwoRunsOnAFailingInputGiveTheSameBytes) {
+  // The code address in the report must not follow the program's load
+  // address, which differs from run to run.
+  struct Case {
+    const Program& program;
+    std::vector<std::string> arguments;
+    std::string input;
+  };
+  const Case cases[] = {
+      {kGarments, {"--all"}, "a b\nc a\n"},
+      {kPlanner, {}, "10\n1.5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program.name);
+    ProcessResult first = runProcess(c.program.path, c.arguments, c.input);
+    ProcessResult second = runProcess(c.program.path, c.arguments, c.input);
+    EXPECT_EQ(first.exitStatus, 217);
+    EXPECT_NE(first.standardOutput.find("An unhandled exception occurred at $"), std::string::npos);
+    EXPECT_EQ(first.standardOutput, second.standardOutput);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The operating-system calls of the console layer, all in one place: the rest
+// of console/ is plain C++. platform_posix.cpp defines them for Unix; another
+// platform gives its own definitions in a file beside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace console::platform {
+
+/// Hands all `size` bytes at `data` to `fd`. Waits while the descriptor cannot
+/// take more, also when it is non-blocking (some launchers hand one over);
+/// the descriptor's flags stay as they are. Returns 0, or the error number of
+/// the write that failed.
+int writeAll(int fd, const char* data, std::size_t size);
+
+struct ReadResult {
+  /// Bytes read; 0 at the end of input.
+  std::size_t count = 0;
+  /// The error number of a failed read, 0 when the read succeeded.
+  int error = 0;
+};
+
+/// Reads at most `size` bytes from `fd`, waiting until there is input or its
+/// end, also on a non-blocking descriptor.
+ReadResult readSome(int fd, char* buffer, std::size_t size);
+
+/// Writes `text` to standard error as far as it goes; a failure is ignored,
+/// since there is nowhere left to report it.
+void writeToStandardError(std::string_view text);
+
+/// When `error` says that the reader of the output has gone away, ends the
+/// program the way Unix tools end then: by SIGPIPE, quietly. Returns for any
+/// other error (and if the signal is blocked).
+void endIfReaderHasGone(int error);
+
+/// `runTimeAddress`, a code address of this program, as the linker laid it
+/// out: less the offset at which the program was loaded, so that it is the
+/// same on every run of one build despite address-space randomisation.
+std::uintptr_t linkTimeAddress(std::uintptr_t runTimeAddress);
+
+}  // namespace console::platform

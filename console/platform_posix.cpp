@@ -1,0 +1,96 @@
+// The console layer's operating-system calls on POSIX systems.
+#include <link.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform.h"
+
+namespace console::platform {
+
+namespace {
+
+/// Waits until `fd` is ready for `events`; returns 0 or the error of poll.
+int waitFor(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (::poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+struct AddressSearch {
+  std::uintptr_t address;
+  std::uintptr_t loadOffset = 0;
+};
+
+/// dl_iterate_phdr callback: stops at the loaded object whose segments hold
+/// the address searched for, and notes where that object was loaded.
+int findLoadOffset(dl_phdr_info* object, std::size_t, void* data) {
+  auto* search = static_cast<AddressSearch*>(data);
+  for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    std::uintptr_t start = object->dlpi_addr + segment.p_vaddr;
+    if (search->address >= start && search->address - start < segment.p_memsz) {
+      search->loadOffset = object->dlpi_addr;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written >= 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (!wouldBlock(errno)) return errno;
+    // A non-blocking descriptor whose reader is behind: wait for room rather
+    // than fail or spin, and leave the descriptor's flags to their owner.
+    if (int error = waitFor(fd, POLLOUT)) return error;
+  }
+  return 0;
+}
+
+ReadResult readSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno == EINTR) continue;
+    if (!wouldBlock(errno)) return {0, errno};
+    if (int error = waitFor(fd, POLLIN)) return {0, error};
+  }
+}
+
+void writeToStandardError(std::string_view text) {
+  writeAll(STDERR_FILENO, text.data(), text.size());
+}
+
+void endIfReaderHasGone(int error) {
+  if (error != EPIPE) return;
+  // Reached with SIGPIPE ignored (else the kernel had already ended the
+  // program): restore its default action and take it.
+  ::signal(SIGPIPE, SIG_DFL);
+  ::raise(SIGPIPE);
+}
+
+std::uintptr_t linkTimeAddress(std::uintptr_t runTimeAddress) {
+  // The load offset of a position-independent program changes from run to
+  // run; that of a fixed-address program is 0.
+  AddressSearch search{runTimeAddress};
+  ::dl_iterate_phdr(findLoadOffset, &search);
+  return runTimeAddress - search.loadOffset;
+}
+
+}  // namespace console::platform
