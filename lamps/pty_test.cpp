@@ -197,12 +197,12 @@ class TerminalSession {
         pid_t child = ::fork();
         if (child == 0) runProgram(argument, output);
         Event started{'p', child};
-        ::write(events, &started, sizeof started);
+        if (::write(events, &started, sizeof started) != sizeof started) ::_exit(1);
         ::_exit(0);
       }
       ::waitpid(starter, nullptr, 0);
       Event gone{'o', starter};
-      ::write(events, &gone, sizeof gone);
+      if (::write(events, &gone, sizeof gone) != sizeof gone) ::_exit(1);
       ::pause();
       ::_exit(0);
     }
@@ -646,7 +646,7 @@ PipedKeysResult runPipedKeysOntoATerminal(const std::string& keys) {
   ::close(input[0]);
   ::close(slave);
   // A few bytes fit into the pipe, so the write cannot block.
-  ::write(input[1], keys.data(), keys.size());
+  EXPECT_EQ(::write(input[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   ::close(input[1]);
   std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
   for (;;) {
