@@ -3,14 +3,14 @@
 # stops at the first that fails:
 #   release  the hardened GCC build users run (the package test included)
 #   asan     AddressSanitizer + UndefinedBehaviorSanitizer
+#   clang    the hardened build with clang++
 #   debian   Debian's build flags (tools/build-with-debian-flags.sh)
-#   clang    the hardened build with clang++ (not yet among the defaults)
-# Usage: tools/test-all.sh [CONFIGURATION...]   (default: release asan debian)
+# Usage: tools/test-all.sh [CONFIGURATION...]   (default: all of them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 configurations=("$@")
-[ ${#configurations[@]} -gt 0 ] || configurations=(release asan debian)
+[ ${#configurations[@]} -gt 0 ] || configurations=(release asan clang debian)
 
 for configuration in "${configurations[@]}"; do
   echo "==== $configuration"
