@@ -2,7 +2,6 @@
 # independent executables and full RELRO (the relocations resolved at start
 # and their table made read-only, so a stray write cannot redirect a call).
 # Distributions bring their own flags and leave HARDENING off.
-include(CheckCXXSourceCompiles)
 
 # -fPIE for the libraries too, not the -fPIC that CMake's
 # POSITION_INDEPENDENT_CODE gives them: -fPIC lets any of their functions be
@@ -12,28 +11,12 @@ include(CheckCXXSourceCompiles)
 add_compile_options(-fPIE -fstack-protector-strong)
 add_link_options(-pie -Wl,-z,relro,-z,now)
 
-# Level 3 checks objects whose size is known only at run time too; glibc
-# offers it only to compilers with __builtin_dynamic_object_size, and it
-# says so in __USE_FORTIFY_LEVEL. The checks need an optimised build, and
-# glibc warns without one, so an unoptimised build gets none. The programs
-# call nothing that level 3 checks beyond level 2 today, yet GCC 12 lays out
-# the registers of garments' all-orders loops a little worse with it:
-# `garments --all` on 10 garments into /dev/null 46.2 ms against 44.4 ms
-# with level 2 (best of 21); into a pipe the difference is below the noise.
-set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
-check_cxx_source_compiles([[
-#include <cstring>
-#if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < 3
-#error no _FORTIFY_SOURCE=3 here
-#endif
-int main() { return 0; }
-]] FORTIFY_SOURCE_3_WORKS)
-unset(CMAKE_REQUIRED_FLAGS)
-if(FORTIFY_SOURCE_3_WORKS)
-  set(fortifyLevel 3)
-else()
-  set(fortifyLevel 2)
-endif()
+# Level 2, not 3: the programs call no libc function that level 3 would
+# check beyond level 2, yet GCC 12 compiles planner's month scan more slowly
+# with it: 3,200,000 equal prices in 0.456 s against 0.434 s with level 2
+# and 0.440 s unhardened (best of 11 pinned runs). The checks need an
+# optimised build, and glibc warns without one, so an unoptimised build
+# gets none.
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-  add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${fortifyLevel})
+  add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
 endif()
