@@ -13,8 +13,9 @@ if [ "${1:-}" != --programs ]; then
   command -v groff >/dev/null || missing+=(groff-base)
   command -v valgrind >/dev/null || missing+=(valgrind)
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-  # The clang preset.
+  # The clang preset, and the check of the source layout.
   command -v clang++ >/dev/null || missing+=(clang)
+  command -v clang-format >/dev/null || missing+=(clang-format)
   # The Debian-flags build and the package: dpkg-buildflags, dpkg-shlibdeps
   # (which CPack runs with file's help), and lintian to check the package.
   command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
