@@ -79,7 +79,7 @@ class PartialSequence {
   std::uint8_t* bytes_;
   int filled_;
   /// N, the bound of the record that addCandidate checks.
-  int garmentCount_;
+  [[maybe_unused]] int garmentCount_;
 };
 
 class AllOrders {

@@ -79,13 +79,13 @@ TEST(KeyReaderTest, EscapeAloneForAWhileIsTheEscapeKey) {
   ASSERT_EQ(::pipe(fds), 0);
   std::thread typist([fd = fds[1]] {
     auto pause = std::chrono::milliseconds(4 * kEscapeWaitMilliseconds);
-    ::write(fd, "\x1b", 1);
+    EXPECT_EQ(::write(fd, "\x1b", 1), 1);
     std::this_thread::sleep_for(pause);
-    ::write(fd, "q", 1);
+    EXPECT_EQ(::write(fd, "q", 1), 1);
     // A sequence that arrives in two parts quickly is still one key.
-    ::write(fd, "\x1b[1", 3);
+    EXPECT_EQ(::write(fd, "\x1b[1", 3), 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ::write(fd, "5~r", 3);
+    EXPECT_EQ(::write(fd, "5~r", 3), 3);
     ::close(fd);
   });
   std::string keys = readAll(fds[0], true);

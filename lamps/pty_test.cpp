@@ -99,7 +99,7 @@ class TerminalSession {
     // read after the program has gone.
     slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
     ::tcgetattr(slave_, &initial_);
-    ::write(go[1], "g", 1);
+    EXPECT_EQ(::write(go[1], "g", 1), 1);
     ::close(go[1]);
     std::optional<Event> started = nextEvent();
     if (started && started->kind == 'p') program_ = started->value;
@@ -183,7 +183,7 @@ class TerminalSession {
                                     Job job) {
     if (output.notForTheProgram >= 0) ::close(output.notForTheProgram);
     char byte;
-    ::read(go, &byte, 1);
+    if (::read(go, &byte, 1) != 1) ::_exit(1);
     ::signal(SIGTTOU, SIG_IGN);
     // A hang-up is meant for the program; the shell stays to report it.
     ::signal(SIGHUP, SIG_IGN);
@@ -197,12 +197,12 @@ class TerminalSession {
         pid_t child = ::fork();
         if (child == 0) runProgram(argument, output);
         Event started{'p', child};
-        ::write(events, &started, sizeof started);
+        if (::write(events, &started, sizeof started) != sizeof started) ::_exit(1);
         ::_exit(0);
       }
       ::waitpid(starter, nullptr, 0);
       Event gone{'o', starter};
-      ::write(events, &gone, sizeof gone);
+      if (::write(events, &gone, sizeof gone) != sizeof gone) ::_exit(1);
       ::pause();
       ::_exit(0);
     }
@@ -216,14 +216,14 @@ class TerminalSession {
     programGroup = child;
     ::tcsetpgrp(STDIN_FILENO, child);
     Event started{'p', child};
-    ::write(events, &started, sizeof started);
+    if (::write(events, &started, sizeof started) != sizeof started) ::_exit(1);
     for (;;) {
       int status = 0;
       pid_t got = ::waitpid(child, &status, WUNTRACED | WCONTINUED);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) ::_exit(1);
       Event changed{'w', status};
-      ::write(events, &changed, sizeof changed);
+      if (::write(events, &changed, sizeof changed) != sizeof changed) ::_exit(1);
       if (WIFEXITED(status) || WIFSIGNALED(status)) {
         // Stay, keeping the terminal, until the test is done with it.
         ::pause();
@@ -646,7 +646,7 @@ PipedKeysResult runPipedKeysOntoATerminal(const std::string& keys) {
   ::close(input[0]);
   ::close(slave);
   // A few bytes fit into the pipe, so the write cannot block.
-  ::write(input[1], keys.data(), keys.size());
+  EXPECT_EQ(::write(input[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   ::close(input[1]);
   std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
   for (;;) {
@@ -706,7 +706,7 @@ std::string runInShell(std::string_view keys) {
     shown.append(buffer, static_cast<std::size_t>(n));
     if (!sent && shown.find(kBanner) != std::string::npos &&
         shown.size() >= shown.find(kBanner) + kBanner.size() + 4) {
-      ::write(master, keys.data(), keys.size());
+      EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
       sent = true;
     }
   }

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
 # the machine lacks. Does nothing when everything is there.
-#
-# --windows: also what the windows preset needs, the MinGW-w64 cross
-# compiler, Wine to run the tests and tmux for the console test; only then,
-# so that a Linux-only build never downloads Wine.
+# Usage: tools/install-build-deps.sh [--programs] [--windows]
+#   --programs  only what building the three programs needs (the programs preset)
+#   --windows   also what the windows preset needs: the MinGW-w64 cross
+#               compiler, Wine to run the tests and tmux for the console test;
+#               only then, so that a Linux-only build never downloads Wine
 set -euo pipefail
 
+programsOnly=false
 windows=false
 for argument in "$@"; do
   case $argument in
+    --programs) programsOnly=true ;;
     --windows) windows=true ;;
-    *) echo "usage: $0 [--windows]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--programs] [--windows]" >&2; exit 2 ;;
   esac
 done
 
@@ -19,9 +22,19 @@ missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 command -v g++ >/dev/null || missing+=(g++)
-command -v groff >/dev/null || missing+=(groff-base)
-command -v valgrind >/dev/null || missing+=(valgrind)
-[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+if ! $programsOnly; then
+  command -v groff >/dev/null || missing+=(groff-base)
+  command -v valgrind >/dev/null || missing+=(valgrind)
+  [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  # The clang preset, and the check of the source layout.
+  command -v clang++ >/dev/null || missing+=(clang)
+  command -v clang-format >/dev/null || missing+=(clang-format)
+  # The Debian-flags build and the package: dpkg-buildflags, dpkg-shlibdeps
+  # (which CPack runs with file's help), and lintian to check the package.
+  command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+  command -v file >/dev/null || missing+=(file)
+  command -v lintian >/dev/null || missing+=(lintian)
+fi
 if $windows; then
   # GoogleTest for MinGW is built from the source libgtest-dev ships.
   [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(libgtest-dev)

@@ -1,0 +1,77 @@
+# The Debian package: `cpack` in a build tree writes
+# console-puzzles_<version>-<revision>_<arch>.deb with the three programs, their
+# manual pages, and the copyright and changelogs in /usr/share/doc/console-puzzles/.
+set(packageName console-puzzles)
+set(packageRevision 1)
+set(PACKAGE_MAINTAINER "Console puzzles maintainers <maintainers@example.org>"
+    CACHE STRING "The Debian package's maintainer, as: Name <address>")
+set(debianDir ${PROJECT_SOURCE_DIR}/cmake/debian)
+set(docDir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${packageName})
+
+# The copyright file in Debian's machine-readable form, made from LICENSE:
+# its copyright line, and its terms indented by one blank, empty lines as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" _ "${licence}")
+set(copyrightHolders ${CMAKE_MATCH_1})
+string(REGEX REPLACE "^.*\n(Permission )" "\\1" licenceTerms "${licence}")
+string(STRIP "${licenceTerms}" licenceTerms)
+string(REPLACE "\n\n" "\n.\n" licenceTerms "${licenceTerms}")
+string(REPLACE "\n" "\n " licenceTerms " ${licenceTerms}")
+configure_file(${debianDir}/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
+
+# The Debian changelog names the package's version; it must be this one.
+file(STRINGS ${debianDir}/changelog latestEntry LIMIT_COUNT 1)
+set(packageVersion ${PROJECT_VERSION}-${packageRevision})
+if(NOT latestEntry MATCHES "^${packageName} \\(${packageVersion}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog: the latest entry is not ${packageVersion}")
+endif()
+
+# The upstream changelog and the Debian one, compressed.
+set(changelogs ${PROJECT_BINARY_DIR}/debian/changelog.gz
+               ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+add_gzipped_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+add_gzipped_file(${debianDir}/changelog ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+add_custom_target(changelogs ALL DEPENDS ${changelogs})
+install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${changelogs} DESTINATION ${docDir})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${packageName})
+set(CPACK_PACKAGE_VENDOR "${copyrightHolders}")
+set(CPACK_PACKAGE_CONTACT "${PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "three console puzzles: dressing orders, a purchase plan, a lamp automaton")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Three small, independent console programs, each solving one puzzle and
+showing its answer as text:
+garments lists every order in which a set of garments can be put on, given
+which goes on before which, with a trace of the search; planner plans month
+by month what to sell and what to buy until every item of a price list is
+owned; lamps is a keyboard puzzle, a hidden three-state automaton to be
+explored through three lamps.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# cpack --config CPackSourceConfig.cmake: the sources alone, as a tarball.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build/" "/\\.cache/" "/compile_commands\\.json$")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${packageRevision})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)
+
+# cpack, then the package unpacked with dpkg -x and its programs run there.
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(BUILD_TESTING AND DPKG_SHLIBDEPS AND NOT SANITIZED_BUILD)
+  add_test(NAME debian_package_unpacks_and_runs
+           COMMAND ${PROJECT_SOURCE_DIR}/tools/test-deb-package.sh ${PROJECT_BINARY_DIR})
+  # It installs the build tree as the install test does.
+  set_tests_properties(debian_package_unpacks_and_runs install_puts_programs_and_manual_pages_in_place
+                       PROPERTIES RESOURCE_LOCK installingTheBuildTree)
+endif()
