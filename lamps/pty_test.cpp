@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -570,11 +571,12 @@ TEST(TerminalTest, AFullOutputDeviceIsReportedAfterTheSettingsAreBack) {
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
-/// Reads at least `count` bytes from `fd`, or what came before the time is up.
-std::string readFrom(int fd, std::size_t count) {
+/// Reads `fd` until `done` says so of what came, the input ends (EIO: the
+/// program is gone and the terminal with it), or the time is up.
+std::string readUntil(int fd, const std::function<bool(const std::string&)>& done) {
   std::string got;
   std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
-  while (got.size() < count) {
+  while (!done(got)) {
     std::int64_t left = deadline - nowMilliseconds();
     pollfd request{fd, POLLIN, 0};
     if (left <= 0 || ::poll(&request, 1, static_cast<int>(left)) <= 0) break;
@@ -584,6 +586,16 @@ std::string readFrom(int fd, std::size_t count) {
     got.append(buffer, static_cast<std::size_t>(n));
   }
   return got;
+}
+
+/// Reads at least `count` bytes from `fd`, or what came before the time is up.
+std::string readFrom(int fd, std::size_t count) {
+  return readUntil(fd, [count](const std::string& got) { return got.size() >= count; });
+}
+
+/// Everything `fd` gives until its end or the time is up.
+std::string readToEnd(int fd) {
+  return readUntil(fd, [](const std::string&) { return false; });
 }
 
 TEST(TerminalTest, AReaderThatGoesAwayEndsTheGameQuietlyWithTheSettingsBack) {
@@ -648,16 +660,7 @@ PipedKeysResult runPipedKeysOntoATerminal(const std::string& keys) {
   // A few bytes fit into the pipe, so the write cannot block.
   EXPECT_EQ(::write(input[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   ::close(input[1]);
-  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
-  for (;;) {
-    std::int64_t left = deadline - nowMilliseconds();
-    pollfd request{master, POLLIN, 0};
-    if (left <= 0 || ::poll(&request, 1, static_cast<int>(left)) <= 0) break;
-    char buffer[4096];
-    ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO: the program is gone and the terminal with it
-    result.shown.append(buffer, static_cast<std::size_t>(n));
-  }
+  result.shown = readToEnd(master);
   ::kill(child, SIGKILL);
   ::waitpid(child, &result.waitStatus, 0);
   ::close(master);
@@ -693,23 +696,15 @@ std::string runInShell(std::string_view keys) {
     ::execl("/bin/sh", "sh", "-c", script, LAMPS_PROGRAM, static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  std::string shown;
   bool sent = false;
-  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
-  for (;;) {
-    std::int64_t left = deadline - nowMilliseconds();
-    pollfd request{master, POLLIN, 0};
-    if (left <= 0 || ::poll(&request, 1, static_cast<int>(left)) <= 0) break;
-    char buffer[4096];
-    ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO: the shell is gone and the terminal with it
-    shown.append(buffer, static_cast<std::size_t>(n));
-    if (!sent && shown.find(kBanner) != std::string::npos &&
-        shown.size() >= shown.find(kBanner) + kBanner.size() + 4) {
+  std::string shown = readUntil(master, [&](const std::string& got) {
+    std::size_t banner = got.find(kBanner);
+    if (!sent && banner != std::string::npos && got.size() >= banner + kBanner.size() + 4) {
       EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
       sent = true;
     }
-  }
+    return false;
+  });
   ::kill(shell, SIGKILL);
   ::waitpid(shell, nullptr, 0);
   ::close(master);
