@@ -56,8 +56,7 @@ int reportIoError(const char* programName, const char* what, int error) {
 }
 
 int reportWriteError(const char* programName, int error) {
-  platform::endIfReaderHasGone(error);
-  if (platform::readerHasGone(error)) return kErrorExitStatus;
+  if (platform::endIfReaderHasGone(error)) return kErrorExitStatus;
   return reportIoError(programName, "write", error);
 }
 

@@ -30,16 +30,12 @@ ReadResult readSome(int fd, char* buffer, std::size_t size);
 /// since there is nowhere left to report it.
 void writeToStandardError(std::string_view text);
 
-/// When `error` says that the reader of the output has gone away, ends the
-/// program the way Unix tools end then: by SIGPIPE, quietly. Returns for any
-/// other error (and if the signal is blocked).
-void endIfReaderHasGone(int error);
-
-/// Whether `error`, of a failed write, says that the reader of the output
-/// has gone away. Where endIfReaderHasGone returns for such an error (on
-/// Windows, which has no SIGPIPE, or with the signal blocked), the program
-/// ends quietly all the same, with the error status.
-bool readerHasGone(int error);
+/// When `error`, of a failed write, says that the reader of the output has
+/// gone away, ends the program the way Unix tools end then: by SIGPIPE,
+/// quietly. Where that cannot end it (on Windows, which has no SIGPIPE, or
+/// with the signal blocked) returns true, and the caller ends quietly with the
+/// error status. Returns false for any other error.
+bool endIfReaderHasGone(int error);
 
 /// Makes standard input and output pass bytes unchanged (no CR LF
 /// translation where the C runtime would do one). Call before any I/O.

@@ -80,15 +80,14 @@ void writeToStandardError(std::string_view text) {
   writeAll(STDERR_FILENO, text.data(), text.size());
 }
 
-void endIfReaderHasGone(int error) {
-  if (error != EPIPE) return;
+bool endIfReaderHasGone(int error) {
+  if (error != EPIPE) return false;
   // Reached with SIGPIPE ignored (else the kernel had already ended the
   // program): restore its default action and take it.
   ::signal(SIGPIPE, SIG_DFL);
   ::raise(SIGPIPE);
+  return true;
 }
-
-bool readerHasGone(int error) { return error == EPIPE; }
 
 std::uintptr_t linkTimeAddress(std::uintptr_t runTimeAddress) {
   // The load offset of a position-independent program changes from run to

@@ -53,11 +53,10 @@ ReadResult readSome(int fd, char* buffer, std::size_t size) {
 
 void writeToStandardError(std::string_view text) { writeAll(2, text.data(), text.size()); }
 
-void endIfReaderHasGone(int) {
-  // Windows has no SIGPIPE; readerHasGone tells the caller to end quietly.
+bool endIfReaderHasGone(int error) {
+  // Windows has no SIGPIPE: the caller ends quietly with the error status.
+  return error == EPIPE;
 }
-
-bool readerHasGone(int error) { return error == EPIPE; }
 
 void prepareStandardStreams() {
   // The C runtime starts standard input and output in text mode, which turns
