@@ -21,6 +21,7 @@ std::int64_t monotonicMilliseconds() {
 
 bool KeyReader::fill(int timeoutMilliseconds) {
   std::int64_t deadline = monotonicMilliseconds() + timeoutMilliseconds;
+  KeyboardMode* terminal = terminal_ != nullptr && terminal_->active() ? terminal_ : nullptr;
   for (;;) {
     beforeWait_();
     // Poll before reading also when there is no time limit: a descriptor
@@ -31,7 +32,7 @@ bool KeyReader::fill(int timeoutMilliseconds) {
       wait = left > 0 ? static_cast<int>(left) : 0;
     }
     pollfd request{fd_, POLLIN, 0};
-    int ready = ::poll(&request, 1, wait);
+    int ready = terminal ? terminal->waitForInput(fd_, wait) : ::poll(&request, 1, wait);
     if (ready < 0) {
       if (errno == EINTR) continue;
       readError_ = errno;
@@ -39,7 +40,8 @@ bool KeyReader::fill(int timeoutMilliseconds) {
       return false;
     }
     if (ready == 0) return false;
-    ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+    ssize_t got = terminal ? terminal->readInput(fd_, buffer_, sizeof buffer_)
+                           : ::read(fd_, buffer_, sizeof buffer_);
     if (got > 0) {
       begin_ = 0;
       end_ = static_cast<std::size_t>(got);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "game.h"
+#include "terminal.h"
 #include "terminal_keys.h"
 
 namespace lamps {
@@ -17,9 +18,14 @@ class KeyReader : public KeySource, private TerminalBytes {
   /// Reads `fd`; `readsEscapeSequences` when it is a terminal. `beforeWait`
   /// runs each time before the reader waits for input, also when a signal
   /// has cut a wait short: there the program puts all of its output on the
-  /// screen, and shows the lamps again after a resume.
-  KeyReader(int fd, bool readsEscapeSequences, std::function<void()> beforeWait)
-      : fd_(fd), readsEscapeSequences_(readsEscapeSequences), beforeWait_(std::move(beforeWait)) {}
+  /// screen, and acts on the signals that came (KeyboardMode::settle). With
+  /// `terminal` active, the waits and reads are its own (POSIX).
+  KeyReader(int fd, bool readsEscapeSequences, std::function<void()> beforeWait,
+            KeyboardMode* terminal = nullptr)
+      : fd_(fd),
+        readsEscapeSequences_(readsEscapeSequences),
+        beforeWait_(std::move(beforeWait)),
+        terminal_(terminal) {}
 
   std::optional<Key> readKey() override;
 
@@ -36,6 +42,7 @@ class KeyReader : public KeySource, private TerminalBytes {
   int fd_;
   bool readsEscapeSequences_;
   std::function<void()> beforeWait_;
+  KeyboardMode* terminal_;
   /// Set once the input has ended (or the terminal has hung up).
   bool atEnd_ = false;
   int readError_ = 0;

@@ -19,11 +19,16 @@ int main(int argc, char** argv) {
     // Any non-zero value: the C runtime of Windows says 64 for a console.
     bool outputIsTerminal = ::isatty(STDOUT_FILENO) != 0;
     lamps::LampsGame game(out, {outputIsTerminal, outputIsTerminal && !::isatty(STDIN_FILENO)});
-    // All output is on the screen while the program waits for a key.
-    lamps::KeyReader keys(STDIN_FILENO, keyboard.active(), [&] {
-      if (keyboard.takeResume()) game.showLamps();
+    // All output is on the screen while the program waits for a key, and
+    // the lamps are shown again after a resume.
+    auto beforeWait = [&] {
       out.flush();
-    });
+      if (keyboard.settle()) {
+        game.showLamps();
+        out.flush();
+      }
+    };
+    lamps::KeyReader keys(STDIN_FILENO, keyboard.active(), beforeWait, &keyboard);
     game.play(keys, draws, firstArgument);
     // Out before the terminal translates output again.
     out.flush();

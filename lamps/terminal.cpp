@@ -1,25 +1,32 @@
 #include "terminal.h"
 
-#include <signal.h>
+#include <sys/select.h>
 #include <unistd.h>
+#ifdef LAMPS_HAVE_SIGNALFD
+#include <sys/signalfd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <iterator>
+#include <vector>
 
 namespace lamps {
 
 namespace {
 
-// What the signal handlers need, set up before any handler is installed.
-// Handlers only make async-signal-safe calls (tcgetpgrp, getpgrp, tcsetattr,
-// sigaction, sigprocmask, raise) and set flags.
+// What the handlers use, set up before any handler is installed. Handlers
+// only make async-signal-safe calls (tcgetpgrp, getpgrp, tcsetattr,
+// sigaction, sigprocmask, raise) and set a flag.
 int terminalFd = -1;
 termios savedSettings{};
-termios rawSettings{};
-volatile sig_atomic_t modeActive = 0;
-volatile sig_atomic_t resumedInForeground = 0;
+termios programSettings{};
+/// Set by the SIGCONT handler, taken by settle().
+volatile sig_atomic_t continued = 0;
 
 // Every catchable signal whose default action ends the process, with or
-// without a core dump; the real-time signals are added when installing.
+// without a core dump; the real-time signals are added when catching.
 constexpr int kEndingSignals[] = {
     SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
     SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
@@ -40,32 +47,27 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-// The actions found at the start, by signal number, to put back at the end.
-struct sigaction previousActions[NSIG];
-bool installed[NSIG];
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+/// Where no descriptor tells of a pending stop signal, the key wait looks
+/// for one this often.
+constexpr int kStopCheckMilliseconds = 20;
+
+/// A signal the program catches, and the action it had before.
+struct CaughtSignal {
+  int signal;
+  struct sigaction previous;
+};
+
+/// The signals caught, one entry each: a list rather than a table by signal
+/// number, whose size would differ from system to system (NSIG is 32 on
+/// FreeBSD, where the real-time signals go up to 126).
+std::vector<CaughtSignal> caughtSignals;
 
 // Room for the handlers when a fault comes from a stack that has run out.
 alignas(16) char alternateStack[64 * 1024];
 stack_t previousStack{};
 bool alternateStackInstalled = false;
-
-void setAction(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | SA_ONSTACK;
-  ::sigaction(signal, &action, nullptr);
-}
-
-/// Delivers `signal` to ourselves with its default action, now.
-void raiseWithDefaultAction(int signal) {
-  setAction(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
-}
 
 /// Whether the program may set the terminal: it is in the terminal's
 /// foreground process group, or the terminal is not its controlling one.
@@ -74,43 +76,68 @@ bool inForeground() {
   return group < 0 || group == ::getpgrp();
 }
 
+// Runs with every other caught signal blocked, so that no handler runs
+// within it, and ends the program: nothing sets the terminal after it.
 void onEndingSignal(int signal) {
-  if (modeActive && inForeground()) ::tcsetattr(terminalFd, TCSANOW, &savedSettings);
-  // A fault (SIGSEGV and the like) ends the program here as well, instead
-  // of running into the faulting instruction again.
-  raiseWithDefaultAction(signal);
+  if (inForeground()) ::tcsetattr(terminalFd, TCSANOW, &savedSettings);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signal, &byDefault, nullptr);
+  // Pending until unblocked: its handler blocks it. A fault ends the program
+  // here as well, instead of running into the faulting instruction again.
+  ::raise(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-void onStop(int signal) {
-  int savedErrno = errno;
-  if (modeActive && inForeground()) ::tcsetattr(terminalFd, TCSANOW, &savedSettings);
-  raiseWithDefaultAction(signal);
-  // Running again: resumed (onContinue has run), or the kernel discarded the
-  // stop, as it does in an orphaned process group. Either way the keys are
-  // to be read one by one again.
-  if (modeActive && inForeground()) ::tcsetattr(terminalFd, TCSANOW, &rawSettings);
-  setAction(signal, onStop);
-  errno = savedErrno;
+void onContinue(int) { continued = 1; }
+
+bool hasDefaultAction(int signal) {
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_DFL;
 }
 
-void onContinue(int) {
-  int savedErrno = errno;
-  // In the background, setting the terminal would stop us again at once;
-  // the next read stops us instead, and "fg" brings us back here.
-  if (modeActive && inForeground()) {
-    ::tcsetattr(terminalFd, TCSANOW, &rawSettings);
-    resumedInForeground = 1;
-  }
-  errno = savedErrno;
+/// Catches `signal` with `handler`, unless whoever started the program
+/// ignores it (SIGCONT continues the program all the same, so it is caught
+/// even then).
+void catchSignal(int signal, void (*handler)(int), const sigset_t& blockedWithin, int flags) {
+  CaughtSignal caught{signal, {}};
+  if (::sigaction(signal, nullptr, &caught.previous) != 0) return;
+  bool ignored =
+      (caught.previous.sa_flags & SA_SIGINFO) == 0 && caught.previous.sa_handler == SIG_IGN;
+  if (ignored && signal != SIGCONT) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_mask = blockedWithin;
+  action.sa_flags = flags;
+  if (::sigaction(signal, &action, nullptr) == 0) caughtSignals.push_back(caught);
 }
 
-/// Installs `handler` for `signal`, unless whoever started us ignores it.
-void install(int signal, void (*handler)(int)) {
-  if (installed[signal]) return;
-  ::sigaction(signal, nullptr, &previousActions[signal]);
-  if (previousActions[signal].sa_handler == SIG_IGN) return;
-  installed[signal] = true;
-  setAction(signal, handler);
+template <typename Visit>
+void forEachEndingSignal(Visit visit) {
+  for (int signal : kEndingSignals) visit(signal);
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal);
+#endif
+}
+
+void catchSignals() {
+  sigset_t caught;
+  sigemptyset(&caught);
+  sigaddset(&caught, SIGCONT);
+  forEachEndingSignal([&](int signal) { sigaddset(&caught, signal); });
+  // Faults may come from a stack that has run out: the handler runs on the
+  // alternate stack.
+  forEachEndingSignal([&](int signal) { catchSignal(signal, onEndingSignal, caught, SA_ONSTACK); });
+  // No SA_RESTART: a read or a setting of the terminal that the kernel has
+  // stopped in the background comes back once resumed, to settle().
+  sigset_t none;
+  sigemptyset(&none);
+  catchSignal(SIGCONT, onContinue, none, 0);
 }
 
 void installAlternateStack() {
@@ -121,6 +148,29 @@ void installAlternateStack() {
   ours.ss_sp = alternateStack;
   ours.ss_size = sizeof alternateStack;
   alternateStackInstalled = ::sigaltstack(&ours, &previousStack) == 0;
+}
+
+bool anyStopSignalIn(const sigset_t& signals) {
+  return std::any_of(std::begin(kStopSignals), std::end(kStopSignals),
+                     [&](int signal) { return sigismember(&signals, signal) == 1; });
+}
+
+bool anyPending(const sigset_t& signals) {
+  sigset_t pending;
+  if (::sigpending(&pending) != 0) return false;
+  return std::any_of(std::begin(kStopSignals), std::end(kStopSignals), [&](int signal) {
+    return sigismember(&signals, signal) == 1 && sigismember(&pending, signal) == 1;
+  });
+}
+
+timespec fromMilliseconds(int milliseconds) {
+  return {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+}
+
+std::int64_t monotonicMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -145,48 +195,196 @@ termios keyboardSettings(const termios& saved) {
 }
 
 KeyboardMode::KeyboardMode(int fd) {
-  if (!::isatty(fd) || ::tcgetattr(fd, &savedSettings) != 0) return;
+  // The key wait's descriptor set holds descriptors below FD_SETSIZE only.
+  if (fd >= FD_SETSIZE || !::isatty(fd) || ::tcgetattr(fd, &savedSettings) != 0) return;
   terminalFd = fd;
-  rawSettings = keyboardSettings(savedSettings);
+  programSettings = keyboardSettings(savedSettings);
+
+  ::sigprocmask(SIG_BLOCK, nullptr, &originalMask_);
+  sigemptyset(&watchedStops_);
+  for (int signal : kStopSignals) {
+    if (sigismember(&originalMask_, signal) == 0 && hasDefaultAction(signal))
+      sigaddset(&watchedStops_, signal);
+  }
+  runningMask_ = originalMask_;
+  for (int signal : kStopSignals) {
+    if (sigismember(&watchedStops_, signal) == 1) sigaddset(&runningMask_, signal);
+  }
+  sigaddset(&runningMask_, SIGCONT);
+  waitingMask_ = runningMask_;
+  sigdelset(&waitingMask_, SIGCONT);
+  stoppingMask_ = originalMask_;
+  sigdelset(&stoppingMask_, SIGCONT);
+  ::sigprocmask(SIG_SETMASK, &runningMask_, nullptr);
+
   installAlternateStack();
-  for (int signal : kEndingSignals) install(signal, onEndingSignal);
-#ifdef SIGRTMIN
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) install(signal, onEndingSignal);
-#endif
-  install(SIGTSTP, onStop);
-  install(SIGCONT, onContinue);
-  modeActive = 1;
-  int result;
-  do {
-    result = ::tcsetattr(fd, TCSANOW, &rawSettings);
-  } while (result != 0 && errno == EINTR);
-  active_ = result == 0;
-  if (!active_) modeActive = 0;
-  // Started in the background and stopped by the setting until "fg": the
-  // lamps are yet to be shown for the first time.
-  resumedInForeground = 0;
+  catchSignals();
+  openStopWatch();
+  active_ = takeTerminal();
+  if (!active_) {
+    restoreSignals();
+    terminalFd = -1;
+    return;
+  }
+  // Started in the background and resumed by "fg": the lamps are yet to be
+  // shown for the first time.
+  continued = 0;
 }
 
 KeyboardMode::~KeyboardMode() {
-  if (terminalFd < 0) return;
-  if (active_ && inForeground()) {
+  if (!active_) return;
+  if (programSettingsOn_ && inForeground()) {
     while (::tcsetattr(terminalFd, TCSANOW, &savedSettings) != 0 && errno == EINTR) {
     }
   }
-  modeActive = 0;
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (installed[signal]) ::sigaction(signal, &previousActions[signal], nullptr);
-    installed[signal] = false;
-  }
-  if (alternateStackInstalled) ::sigaltstack(&previousStack, nullptr);
-  alternateStackInstalled = false;
+  programSettingsOn_ = false;
+  restoreSignals();
   terminalFd = -1;
 }
 
-bool KeyboardMode::takeResume() {
-  if (resumedInForeground == 0) return false;
-  resumedInForeground = 0;
-  return true;
+void KeyboardMode::openStopWatch() {
+#ifdef LAMPS_HAVE_SIGNALFD
+  // Never read: reading would take the signal, which is left to the kernel.
+  int fd = ::signalfd(-1, &watchedStops_, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (fd >= FD_SETSIZE) {
+    ::close(fd);
+    fd = -1;
+  }
+  stopWatch_ = fd;
+#endif
+}
+
+void KeyboardMode::restoreSignals() {
+  for (const CaughtSignal& caught : caughtSignals)
+    ::sigaction(caught.signal, &caught.previous, nullptr);
+  caughtSignals.clear();
+  if (stopWatch_ >= 0) ::close(stopWatch_);
+  stopWatch_ = -1;
+  // Last, so that a signal still pending meets the action it had before: a
+  // stop signal stops the program now, with the user's settings on.
+  ::sigprocmask(SIG_SETMASK, &originalMask_, nullptr);
+  if (alternateStackInstalled) ::sigaltstack(&previousStack, nullptr);
+  alternateStackInstalled = false;
+}
+
+bool KeyboardMode::takeTerminal() {
+  for (;;) {
+    if (inForeground()) {
+      putSettingsOn();
+      return programSettingsOn_;
+    }
+    // From the background a setting of the terminal stops the program
+    // (SIGTTOU) until "fg": setting the settings it has now gets that stop
+    // and changes nothing, however the program lands.
+    termios current{};
+    if (::tcgetattr(terminalFd, &current) != 0) return false;
+    ::sigprocmask(SIG_SETMASK, &stoppingMask_, nullptr);
+    int result = ::tcsetattr(terminalFd, TCSANOW, &current);
+    int error = errno;
+    ::sigprocmask(SIG_SETMASK, &runningMask_, nullptr);
+    // EINTR: stopped and resumed, in the foreground or not. Otherwise the
+    // kernel refuses the background (an orphaned group) or lets it set the
+    // terminal (SIGTTOU ignored), which the program does not do to the job
+    // in front.
+    if (result != 0 && error != EINTR) return false;
+    if (result == 0 && !inForeground()) return false;
+  }
+}
+
+void KeyboardMode::putSettingsOn() {
+  programSettingsOn_ = ::tcsetattr(terminalFd, TCSANOW, &programSettings) == 0;
+}
+
+void KeyboardMode::giveTerminalBack() {
+  if (!programSettingsOn_) return;
+  if (inForeground()) ::tcsetattr(terminalFd, TCSANOW, &savedSettings);
+  programSettingsOn_ = false;
+}
+
+void KeyboardMode::letStopsHappen() {
+  giveTerminalBack();
+  // The kernel stops the program here with the pending stop signal's default
+  // action and resumes it on SIGCONT, whose handler runs before the call
+  // returns; unless a SIGCONT has discarded the stop already, or the process
+  // group is orphaned and the kernel discards it.
+  ::sigprocmask(SIG_SETMASK, &stoppingMask_, nullptr);
+  ::sigprocmask(SIG_SETMASK, &runningMask_, nullptr);
+}
+
+bool KeyboardMode::settle() {
+  if (!active_) return false;
+  bool resumed = false;
+  for (;;) {
+    // SIGCONT is blocked here: its handler cannot run between the test and
+    // the reset.
+    if (continued != 0) {
+      continued = 0;
+      resumed = true;
+    }
+    if (!anyPending(watchedStops_)) break;
+    letStopsHappen();
+  }
+  // In the background the settings are the job's in front; the next read
+  // stops the program (SIGTTIN), and "fg" resumes it here.
+  if (!inForeground()) return false;
+  if (resumed || !programSettingsOn_) putSettingsOn();
+  return resumed;
+}
+
+const sigset_t& KeyboardMode::maskWhileWaiting() const {
+  return programSettingsOn_ ? waitingMask_ : stoppingMask_;
+}
+
+int KeyboardMode::waitForInput(int fd, int timeoutMilliseconds) {
+  // With the program's settings on, a pending stop must end the wait: it is
+  // left to settle(). Otherwise the kernel acts on it within the wait.
+  bool watching = programSettingsOn_ && anyStopSignalIn(watchedStops_);
+  bool lookingNowAndThen = watching && stopWatch_ < 0;
+  std::int64_t deadline = monotonicMilliseconds() + timeoutMilliseconds;
+  for (;;) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    int highest = fd;
+    if (watching && stopWatch_ >= 0) {
+      FD_SET(stopWatch_, &readable);
+      highest = std::max(fd, stopWatch_);
+    }
+    int wait = -1;
+    if (timeoutMilliseconds >= 0) {
+      std::int64_t left = deadline - monotonicMilliseconds();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    bool shortened = lookingNowAndThen && (wait < 0 || wait > kStopCheckMilliseconds);
+    if (shortened) wait = kStopCheckMilliseconds;
+    timespec limit = fromMilliseconds(wait);
+    int ready = ::pselect(highest + 1, &readable, nullptr, nullptr, wait >= 0 ? &limit : nullptr,
+                          &maskWhileWaiting());
+    if (ready < 0) return -1;
+    if (FD_ISSET(fd, &readable)) return 1;
+    if (ready > 0 || (lookingNowAndThen && anyPending(watchedStops_))) {
+      errno = EINTR;
+      return -1;
+    }
+    if (!shortened) return 0;
+  }
+}
+
+ssize_t KeyboardMode::readInput(int fd, void* buffer, size_t size) {
+  bool settingsOn = programSettingsOn_;
+  if (!settingsOn) ::sigprocmask(SIG_SETMASK, &stoppingMask_, nullptr);
+  ssize_t got = ::read(fd, buffer, size);
+  int error = errno;
+  if (!settingsOn) ::sigprocmask(SIG_SETMASK, &runningMask_, nullptr);
+  if (got < 0 && error == EIO && settingsOn && !inForeground()) {
+    // Put in the background with its settings on, which are the job's in
+    // front now: the kernel refused the read, SIGTTIN being blocked. The
+    // next read, with the stop signals unblocked, stops the program.
+    programSettingsOn_ = false;
+    error = EINTR;
+  }
+  errno = error;
+  return got;
 }
 
 }  // namespace lamps

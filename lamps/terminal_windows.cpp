@@ -65,7 +65,7 @@ KeyboardMode::KeyboardMode(int fd) {
   if (!active_) ::InterlockedExchange(&modeActive, 0);
 }
 
-bool KeyboardMode::takeResume() {
+bool KeyboardMode::settle() {
   // A Windows console program is never stopped and resumed.
   return false;
 }
