@@ -16,9 +16,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,9 @@ enum class Job {
   /// The same, but the process that started the group is gone, so that the
   /// group is orphaned: the kernel discards stop signals sent to it.
   orphaned,
+  /// In a process group of its own that the shell keeps in the background,
+  /// as "lamps &".
+  background,
 };
 
 /// The foreground group the shell gives the terminal on SIGUSR2.
@@ -207,15 +214,16 @@ class TerminalSession {
       ::pause();
       ::_exit(0);
     }
+    bool inFront = job != Job::background;
     pid_t child = ::fork();
     if (child == 0) {
       ::setpgid(0, 0);
-      ::tcsetpgrp(STDIN_FILENO, ::getpid());
+      if (inFront) ::tcsetpgrp(STDIN_FILENO, ::getpid());
       runProgram(argument, output);
     }
     ::setpgid(child, child);
     programGroup = child;
-    ::tcsetpgrp(STDIN_FILENO, child);
+    if (inFront) ::tcsetpgrp(STDIN_FILENO, child);
     Event started{'p', child};
     if (::write(events, &started, sizeof started) != sizeof started) ::_exit(1);
     for (;;) {
@@ -300,14 +308,40 @@ class ModelledSession {
   std::string key(char byte) {
     // Once the program is off the track, every further read would only time out.
     if (::testing::Test::HasFailure()) return "";
-    std::string before = testing::modelTranscript(table_, keys_, kOnTheTerminal);
-    keys_ += byte;
-    std::string expected =
-        testing::modelTranscript(table_, keys_, kOnTheTerminal).substr(before.size());
+    std::string expected = outputOf(std::string_view(&byte, 1));
     terminal_.send(std::string_view(&byte, 1));
     std::string shown = terminal_.read(expected.size());
     EXPECT_EQ(shown, expected) << "after key " << static_cast<int>(byte);
     return shown;
+  }
+
+  /// Sends a key as key() does, where the program may show the lamps again
+  /// (after a resume) any number of times before and after its output.
+  void keyAfterResumes(char byte) {
+    if (::testing::Test::HasFailure()) return;
+    std::string lamps = lampLine();
+    std::string expected = outputOf(std::string_view(&byte, 1));
+    terminal_.send(std::string_view(&byte, 1));
+    std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
+    for (;;) {
+      // A key's output starts with its echo, never with a lamp.
+      while (unread_.compare(0, lamps.size(), lamps) == 0) unread_.erase(0, lamps.size());
+      std::int64_t left = deadline - nowMilliseconds();
+      if (unread_.size() >= expected.size() || left <= 0) break;
+      unread_ += terminal_.read(1, static_cast<int>(left));
+    }
+    EXPECT_EQ(unread_.substr(0, expected.size()), expected) << "after key " << byte;
+    unread_.erase(0, std::min(unread_.size(), expected.size()));
+  }
+
+  /// Expects nothing more than the lamps shown again, any number of times,
+  /// in what has come or comes within `milliseconds`.
+  void expectOnlyResumesLeft(int milliseconds) {
+    std::string lamps = lampLine();
+    unread_ += terminal_.read(SIZE_MAX, milliseconds);
+    while (unread_.compare(0, lamps.size(), lamps) == 0) unread_.erase(0, lamps.size());
+    EXPECT_EQ(unread_, "");
+    unread_.clear();
   }
 
   /// Sends the bytes of one key that produces no character: its echo is a
@@ -328,6 +362,13 @@ class ModelledSession {
     EXPECT_EQ(terminal_.read(2), "\r\n") << pieces[0].substr(1);
   }
 
+  /// What the program writes for `keys` after those so far, which they join.
+  std::string outputOf(std::string_view keys) {
+    std::string before = testing::modelTranscript(table_, keys_, kOnTheTerminal);
+    keys_ += keys;
+    return testing::modelTranscript(table_, keys_, kOnTheTerminal).substr(before.size());
+  }
+
   const Table& table() const { return table_; }
 
   /// The lamp line the screen shows now; the last key must have shown it.
@@ -341,6 +382,8 @@ class ModelledSession {
   std::string transcript_;
   std::string keys_;
   Table table_;
+  /// Output read beyond what a key was expected to show.
+  std::string unread_;
 };
 
 void expectExitedNormally(TerminalSession& terminal) {
@@ -523,6 +566,75 @@ TEST(TerminalTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
   ::kill(terminal.program(), SIGCONT);
   EXPECT_EQ(terminal.read(4), session.lampLine());
   EXPECT_TRUE(sameSettings(terminal.settings(), playing));
+  session.key('1');
+  session.key('q');
+  expectExitedNormally(terminal);
+}
+
+TEST(TerminalTest, BroughtBackAfterAReadInTheBackgroundItShowsTheLampsBeforeTheKeys) {
+  TerminalSession terminal;
+  ModelledSession session(terminal);
+  session.key('1');
+  termios playing = terminal.settings();
+  stopFromOutside(terminal);
+  // "bg": resumed in the background, the program waits for a key until a
+  // line typed for the shell can be read, and the read stops it.
+  ASSERT_TRUE(terminal.giveTerminalTo(false));
+  continueFromOutside(terminal);
+  terminal.send("0\r");
+  std::optional<int> status = terminal.waitStatus();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSTOPPED(*status));
+  EXPECT_EQ(WSTOPSIG(*status), SIGTTIN);
+  // The terminal echoes the line itself, in the user's settings.
+  EXPECT_EQ(terminal.read(3), "0\r\n");
+  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+
+  // "fg": the lamps first, then the keys of the line, "0" and a line feed.
+  ASSERT_TRUE(terminal.giveTerminalTo(true));
+  continueFromOutside(terminal);
+  std::string expected = session.lampLine();
+  expected += session.outputOf("0\n");
+  EXPECT_EQ(terminal.read(expected.size()), expected);
+  EXPECT_TRUE(sameSettings(terminal.settings(), playing));
+  session.key('s');
+  session.key('q');
+  expectExitedNormally(terminal);
+}
+
+TEST(TerminalTest, AfterSigstopAResumeShowsTheLampsAgainInTheProgramsMode) {
+  TerminalSession terminal;
+  ModelledSession session(terminal);
+  session.key('0');
+  termios playing = terminal.settings();
+  // SIGSTOP cannot be caught: the program stops as it is, and takes over
+  // again once resumed.
+  ::kill(terminal.program(), SIGSTOP);
+  std::optional<int> status = terminal.waitStatus();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSTOPPED(*status));
+  continueFromOutside(terminal);
+  EXPECT_EQ(terminal.read(4), session.lampLine());
+  EXPECT_TRUE(sameSettings(terminal.settings(), playing));
+  session.key('1');
+  session.key('q');
+  expectExitedNormally(terminal);
+}
+
+TEST(TerminalTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
+  TerminalSession terminal(nullptr, {}, Job::background);
+  // Stopped as the setting of the terminal from the background stops a
+  // program, before it writes anything.
+  std::optional<int> status = terminal.waitStatus();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSTOPPED(*status));
+  EXPECT_EQ(WSTOPSIG(*status), SIGTTOU);
+  EXPECT_EQ(terminal.readRest(), "");
+  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+  // "fg": the banner and the lamps, once.
+  ASSERT_TRUE(terminal.giveTerminalTo(true));
+  continueFromOutside(terminal);
+  ModelledSession session(terminal);
   session.key('1');
   session.key('q');
   expectExitedNormally(terminal);
@@ -724,6 +836,295 @@ TEST(TerminalTest, InAShellSttyShowsTheSameSettingsAfterQAndAfterCtrlC) {
     std::string shown = runInShell(keys);
     EXPECT_EQ(field(shown, "status="), status) << shown;
     EXPECT_EQ(field(shown, "after="), field(shown, "before=")) << shown;
+  }
+}
+
+// Signals sent in tight loops at random moments, from a process of their
+// own, against what the default actions would make of them: the program
+// ends up stopped (with the user's settings on the terminal), running (with
+// its own, and keys act at once) or ended by the signal sent, and one
+// SIGCONT resumes it. Every run is bounded; every wait has a time limit that
+// only a fault reaches.
+
+/// One signal to send, and the pause before it.
+struct Shot {
+  int signal = 0;
+  /// Microseconds after the shot before (or the start).
+  int pauseMicroseconds = 0;
+};
+using Shots = std::vector<Shot>;
+
+/// Busy-waits: a sleep would stretch pauses of a few microseconds.
+void spin(int microseconds) {
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::int64_t elapsed =
+        (now.tv_sec - start.tv_sec) * 1000000 + (now.tv_nsec - start.tv_nsec) / 1000;
+    if (elapsed >= microseconds) return;
+  }
+}
+
+/// Runs and signals sent in this test, told at its end.
+struct Tally {
+  int runs = 0;
+  std::size_t signals = 0;
+  ~Tally() { std::cout << runs << " runs, " << signals << " signals sent\n"; }
+};
+
+/// A child process that sends `shots` to `pid`, each after its pause.
+class Sender {
+ public:
+  Sender(pid_t pid, const Shots& shots, Tally& tally) : sender_(::fork()) {
+    if (sender_ != 0) {
+      ++tally.runs;
+      tally.signals += shots.size();
+      return;
+    }
+    for (const Shot& shot : shots) {
+      spin(shot.pauseMicroseconds);
+      ::kill(pid, shot.signal);
+    }
+    ::_exit(0);
+  }
+  Sender(const Sender&) = delete;
+  Sender& operator=(const Sender&) = delete;
+  ~Sender() { finish(); }
+
+  /// Waits until every shot is sent.
+  void finish() {
+    if (sender_ > 0) ::waitpid(sender_, nullptr, 0);
+    sender_ = -1;
+  }
+
+ private:
+  pid_t sender_;
+};
+
+bool isStopSignal(int signal) {
+  return signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU;
+}
+
+/// What the default actions make of `shots` once all have come: the last
+/// stop or continue decides whether the program is stopped, and the first
+/// signal that ends a program ends it (once continued, if stopped).
+struct Outcome {
+  bool stopped = false;
+  int endingSignal = 0;
+};
+
+Outcome defaultOutcome(const Shots& shots) {
+  Outcome outcome;
+  for (const Shot& shot : shots) {
+    if (isStopSignal(shot.signal)) {
+      outcome.stopped = true;
+    } else if (shot.signal == SIGCONT) {
+      outcome.stopped = false;
+    } else if (shot.signal != SIGWINCH && outcome.endingSignal == 0) {
+      outcome.endingSignal = shot.signal;
+    }
+  }
+  return outcome;
+}
+
+/// `count` shots of signals drawn from `signals`, with pauses of 0 to
+/// `maxPause` microseconds.
+Shots randomShots(std::mt19937& random, int count, const std::vector<int>& signals, int maxPause) {
+  std::uniform_int_distribution<std::size_t> which(0, signals.size() - 1);
+  std::uniform_int_distribution<int> pause(0, maxPause);
+  Shots shots;
+  for (int i = 0; i < count; ++i) shots.push_back({signals[which(random)], pause(random)});
+  return shots;
+}
+
+/// `shots` with `signal` among them, anywhere.
+Shots withSignalAnywhere(Shots shots, int signal, std::mt19937& random) {
+  std::uniform_int_distribution<std::size_t> at(0, shots.size());
+  shots.insert(shots.begin() + static_cast<std::ptrdiff_t>(at(random)), {signal, 0});
+  return shots;
+}
+
+/// Polls `done` until it holds or the time is up; whether it held.
+bool eventually(const std::function<bool()>& done) {
+  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
+  while (!done()) {
+    if (nowMilliseconds() >= deadline) return false;
+    ::usleep(200);
+  }
+  return true;
+}
+
+/// For the programs started while it lives: LeakSanitizer's check at exit,
+/// in a sanitized build, stops the program with ptrace and waits for the
+/// stop, which a SIGCONT sent then cancels, so that it would wait forever.
+/// (The leaks are checked in the runs without signal floods.)
+class NoLeakCheckAtExit {
+ public:
+  NoLeakCheckAtExit() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    if (options != nullptr) saved_ = options;
+    std::string ours = saved_ ? *saved_ + ":detect_leaks=0" : "detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", ours.c_str(), 1);
+  }
+  NoLeakCheckAtExit(const NoLeakCheckAtExit&) = delete;
+  NoLeakCheckAtExit& operator=(const NoLeakCheckAtExit&) = delete;
+  ~NoLeakCheckAtExit() {
+    if (saved_) {
+      ::setenv("ASAN_OPTIONS", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("ASAN_OPTIONS");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+/// How long the end of a run's output may take to come, once the program
+/// has ended; a byte that comes later is missed, never taken for a fault.
+constexpr int kRestMilliseconds = 20;
+
+/// Expects the program's end by `signal` (0: exit status 0) with the
+/// user's settings back, and no more output than the lamps shown again.
+void expectEnded(TerminalSession& terminal, ModelledSession& session, int signal) {
+  std::optional<int> status;
+  while ((status = terminal.waitStatus()) && (WIFSTOPPED(*status) || WIFCONTINUED(*status))) {
+  }
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  if (signal == 0) {
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "exited with " << WEXITSTATUS(*status);
+    EXPECT_EQ(WTERMSIG(*status), signal);
+  }
+  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+  session.expectOnlyResumesLeft(kRestMilliseconds);
+}
+
+/// Runs the program under `shots`, sent once its play has begun, and
+/// checks it against defaultOutcome(): stopped with the user's settings,
+/// where one SIGCONT brings it back; running with its own, keys acting at
+/// once and q ending it; or ended by the signal.
+void expectDefaultOutcome(const Shots& shots, Tally& tally) {
+  NoLeakCheckAtExit noLeakCheck;
+  TerminalSession terminal;
+  ModelledSession session(terminal);
+  if (::testing::Test::HasFailure()) return;
+  termios playing = terminal.settings();
+  Sender(terminal.program(), shots, tally).finish();
+  Outcome outcome = defaultOutcome(shots);
+  std::optional<int> last;
+  auto stoppedWithTheUsersSettings = [&] {
+    while (std::optional<int> status = terminal.waitStatus(0)) last = status;
+    return last && WIFSTOPPED(*last) &&
+           sameSettings(terminal.settings(), terminal.initialSettings());
+  };
+  if (outcome.stopped) {
+    // Ended already, perhaps, if an ending signal came while it ran.
+    if (outcome.endingSignal == 0) {
+      EXPECT_TRUE(eventually(stoppedWithTheUsersSettings))
+          << "not stopped with the user's settings";
+    }
+    ::kill(terminal.program(), SIGCONT);
+  }
+  if (outcome.endingSignal != 0) {
+    expectEnded(terminal, session, outcome.endingSignal);
+    return;
+  }
+  EXPECT_TRUE(eventually([&] { return sameSettings(terminal.settings(), playing); }))
+      << "not running with the program's settings";
+  session.keyAfterResumes('1');
+  session.keyAfterResumes('q');
+  expectEnded(terminal, session, 0);
+}
+
+/// A seed of its own for each test run, named so that a failure can be
+/// sent again.
+std::mt19937 seededRandom() {
+  std::random_device device;
+  unsigned seed = device();
+  std::cout << "seed " << seed << "\n";
+  return std::mt19937(seed);
+}
+
+TEST(SignalTimingTest, AContinueWhileTheProgramEndsLeavesTheUsersSettings) {
+  std::mt19937 random = seededRandom();
+  Tally tally;
+  // q, Ctrl+C or SIGTERM among SIGCONTs (and SIGWINCHs) microseconds apart.
+  const std::pair<const char*, int> ends[] = {{"q", 0}, {"Ctrl+C", SIGINT}, {"SIGTERM", SIGTERM}};
+  for (const auto& [end, signal] : ends) {
+    for (int run = 0; run < 20 && !::testing::Test::HasFailure(); ++run) {
+      SCOPED_TRACE(std::string("ended by ") + end + ", run " + std::to_string(run));
+      NoLeakCheckAtExit noLeakCheck;
+      TerminalSession terminal;
+      ModelledSession session(terminal);
+      session.key('1');
+      Shots shots = randomShots(random, 1500, {SIGCONT, SIGCONT, SIGCONT, SIGWINCH}, 20);
+      if (signal == SIGTERM) shots = withSignalAnywhere(shots, SIGTERM, random);
+      Sender sender(terminal.program(), shots, tally);
+      std::uniform_int_distribution<int> moment(0, 10000);
+      ::usleep(static_cast<useconds_t>(moment(random)));
+      if (signal == 0) session.keyAfterResumes('q');
+      if (signal == SIGINT) terminal.send("\x03");
+      expectEnded(terminal, session, signal);
+    }
+  }
+}
+
+TEST(SignalTimingTest, StopsAndContinuesAlternatingNeverEndTheProgramByAnotherSignal) {
+  std::mt19937 random = seededRandom();
+  Tally tally;
+  std::uniform_int_distribution<int> pause(0, 30);
+  for (int run = 0; run < 20 && !::testing::Test::HasFailure(); ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Shots shots;
+    for (int i = 0; i < 1000; ++i) shots.push_back({i % 2 == 0 ? SIGTSTP : SIGCONT, pause(random)});
+    // Half of the runs end by a SIGTERM among them, the other half by q.
+    if (run % 2 == 0) shots = withSignalAnywhere(shots, SIGTERM, random);
+    expectDefaultOutcome(shots, tally);
+  }
+}
+
+TEST(SignalTimingTest, StopsEndAsWithTheDefaultActions) {
+  std::mt19937 random = seededRandom();
+  Tally tally;
+  std::uniform_int_distribution<int> soon(10, 40);
+  // Stopped once and resumed by one SIGCONT; or running, the SIGCONT
+  // coming after the stop.
+  auto twoStops = [&] { return Shots{{SIGTSTP, 0}, {SIGTSTP, soon(random)}}; };
+  auto manyStops = [&] { return randomShots(random, 2000, {SIGTSTP, SIGTTIN, SIGTTOU}, 10); };
+  auto stopThenContinue = [&] { return Shots{{SIGTSTP, 0}, {SIGCONT, soon(random)}}; };
+  const std::pair<const char*, std::function<Shots()>> cases[] = {
+      {"two SIGTSTPs", twoStops},
+      {"a flood of stop signals", manyStops},
+      {"SIGTSTP, then SIGCONT", stopThenContinue},
+  };
+  for (const auto& [name, shotsOf] : cases) {
+    for (int run = 0; run < 20 && !::testing::Test::HasFailure(); ++run) {
+      SCOPED_TRACE(std::string(name) + ", run " + std::to_string(run));
+      expectDefaultOutcome(shotsOf(), tally);
+    }
+  }
+}
+
+TEST(SignalTimingTest, AnySignalsAtAnyMomentEndAsWithTheDefaultActions) {
+  std::mt19937 random = seededRandom();
+  Tally tally;
+  const std::vector<int> jobControl = {SIGTSTP, SIGTSTP, SIGCONT, SIGCONT,
+                                       SIGCONT, SIGTTIN, SIGTTOU, SIGWINCH};
+  const int ending[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1};
+  std::uniform_int_distribution<int> count(1, 400);
+  std::uniform_int_distribution<int> maxPause(0, 100);
+  std::uniform_int_distribution<std::size_t> whichEnding(0, std::size(ending) - 1);
+  std::bernoulli_distribution ends(0.3);
+  for (int run = 0; run < 60 && !::testing::Test::HasFailure(); ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Shots shots = randomShots(random, count(random), jobControl, maxPause(random));
+    if (ends(random)) shots = withSignalAnywhere(shots, ending[whichEnding(random)], random);
+    expectDefaultOutcome(shots, tally);
   }
 }
 
