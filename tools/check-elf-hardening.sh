@@ -11,13 +11,19 @@ status=0
 fail() { echo "$1: $2" >&2; status=1; }
 
 for program in "$@"; do
-  readelf -hW "$program" | grep -q 'Type: *DYN' || fail "$program" "not position independent (type is not DYN)"
-  readelf -dW "$program" | grep -q -E '\(FLAGS\) +.*BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' ||
+  # readelf's whole output first, searched afterwards: piped into `grep -q`,
+  # which ends at the first match, readelf could die of SIGPIPE while still
+  # writing, and pipefail would fail the check of a sound program.
+  if ! headers=$(readelf -W --file-header --program-headers --dynamic --dyn-syms "$program"); then
+    fail "$program" "readelf cannot read it"
+    continue
+  fi
+  grep -q 'Type: *DYN' <<<"$headers" || fail "$program" "not position independent (type is not DYN)"
+  grep -q -E '\(FLAGS\) +.*BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' <<<"$headers" ||
     fail "$program" "no BIND_NOW: the relocations are resolved lazily"
-  segments=$(readelf -lW "$program")
-  grep -q GNU_RELRO <<<"$segments" || fail "$program" "no GNU_RELRO segment"
-  grep -E 'GNU_STACK' <<<"$segments" | grep -q -E 'RW +0x' || fail "$program" "the stack is executable"
-  readelf --dyn-syms -W "$program" | grep -q ' __stack_chk_fail' ||
+  grep -q GNU_RELRO <<<"$headers" || fail "$program" "no GNU_RELRO segment"
+  grep -q -E 'GNU_STACK .* RW +0x' <<<"$headers" || fail "$program" "the stack is executable"
+  grep -q ' __stack_chk_fail' <<<"$headers" ||
     fail "$program" "no stack protector (__stack_chk_fail is not called)"
 done
 exit $status

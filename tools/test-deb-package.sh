@@ -37,7 +37,10 @@ for program in garments planner lamps; do
   [ -x "$root/usr/bin/$program" ] || fail "missing /usr/bin/$program"
   page="$root/usr/share/man/man1/$program.1.gz"
   gzip -t "$page" || fail "${page#"$root"} is not gzipped"
-  zcat "$page" | head -n 1 | grep -q "\"Console puzzles ${version%-*}\"" ||
+  # sed reads to the end: a reader that stops early (head) would leave zcat
+  # to die of SIGPIPE on a longer page, failing the pipeline.
+  header=$(zcat "$page" | sed -n 1p)
+  [[ $header == *"\"Console puzzles ${version%-*}\""* ]] ||
     fail "${page#"$root"} does not show version ${version%-*}"
 done
 
