@@ -1,7 +1,10 @@
 #include "terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "test_pipe.h"
 
@@ -45,6 +48,49 @@ TEST(KeyboardModeTest, LeavesAPipeAndTheSignalsAlone) {
     ::sigaction(SIGINT, nullptr, &during);
     EXPECT_EQ(during.sa_handler, before.sa_handler);
   }
+}
+
+TEST(KeyboardModeTest, OnATerminalPutsTheSettingsTheSignalMaskAndTheActionsBack) {
+  // A terminal that is not the test's controlling one: no job control.
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(terminal, &before), 0);
+  sigset_t maskBefore;
+  ::sigprocmask(SIG_BLOCK, nullptr, &maskBefore);
+  struct sigaction continueBefore {};
+  ::sigaction(SIGCONT, nullptr, &continueBefore);
+  const int watched[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+  {
+    KeyboardMode mode(terminal);
+    ASSERT_TRUE(mode.active());
+    termios during{};
+    ::tcgetattr(terminal, &during);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+    // Until the main loop acts on them, stops and resumes wait.
+    sigset_t maskDuring;
+    ::sigprocmask(SIG_BLOCK, nullptr, &maskDuring);
+    for (int signal : watched) EXPECT_EQ(sigismember(&maskDuring, signal), 1) << signal;
+    EXPECT_FALSE(mode.settle());
+  }
+  termios after{};
+  ::tcgetattr(terminal, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  sigset_t maskAfter;
+  ::sigprocmask(SIG_BLOCK, nullptr, &maskAfter);
+  for (int signal : watched)
+    EXPECT_EQ(sigismember(&maskAfter, signal), sigismember(&maskBefore, signal)) << signal;
+  struct sigaction continueAfter {};
+  ::sigaction(SIGCONT, nullptr, &continueAfter);
+  EXPECT_EQ(continueAfter.sa_handler, continueBefore.sa_handler);
+  ::close(terminal);
+  ::close(master);
 }
 
 }  // namespace
