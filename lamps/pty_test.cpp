@@ -516,13 +516,19 @@ TEST(TerminalTest, SignalsThatDoNotEndTheProgramChangeNothing) {
   expectExitedNormally(terminal);
 }
 
+/// Expects the shell to report the program stopped by `signal` next.
+void expectStoppedBy(TerminalSession& terminal, int signal) {
+  std::optional<int> status = terminal.waitStatus();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSTOPPED(*status));
+  EXPECT_EQ(WSTOPSIG(*status), signal);
+}
+
 /// Stops the program from outside, as "kill -TSTP" does; true once stopped
 /// with the terminal's settings back.
 void stopFromOutside(TerminalSession& terminal) {
   ::kill(terminal.program(), SIGTSTP);
-  std::optional<int> status = terminal.waitStatus();
-  ASSERT_TRUE(status.has_value());
-  ASSERT_TRUE(WIFSTOPPED(*status));
+  expectStoppedBy(terminal, SIGTSTP);
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
@@ -531,6 +537,13 @@ void continueFromOutside(TerminalSession& terminal) {
   std::optional<int> status = terminal.waitStatus();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFCONTINUED(*status));
+}
+
+/// "kill -TSTP", then "bg": stopped, and resumed in the background.
+void stopAndResumeInTheBackground(TerminalSession& terminal) {
+  stopFromOutside(terminal);
+  ASSERT_TRUE(terminal.giveTerminalTo(false));
+  continueFromOutside(terminal);
 }
 
 TEST(TerminalTest, AResumeInTheForegroundShowsTheLampsAgainInTheProgramsMode) {
@@ -554,9 +567,7 @@ TEST(TerminalTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
   ModelledSession session(terminal);
   session.key('0');
   termios playing = terminal.settings();
-  stopFromOutside(terminal);
-  ASSERT_TRUE(terminal.giveTerminalTo(false));
-  continueFromOutside(terminal);
+  stopAndResumeInTheBackground(terminal);
   EXPECT_EQ(terminal.readRest(), "");
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 
@@ -576,16 +587,11 @@ TEST(TerminalTest, BroughtBackAfterAReadInTheBackgroundItShowsTheLampsBeforeTheK
   ModelledSession session(terminal);
   session.key('1');
   termios playing = terminal.settings();
-  stopFromOutside(terminal);
-  // "bg": resumed in the background, the program waits for a key until a
-  // line typed for the shell can be read, and the read stops it.
-  ASSERT_TRUE(terminal.giveTerminalTo(false));
-  continueFromOutside(terminal);
+  // In the background the program waits for a key until a line typed for
+  // the shell can be read, and the read stops it.
+  stopAndResumeInTheBackground(terminal);
   terminal.send("0\r");
-  std::optional<int> status = terminal.waitStatus();
-  ASSERT_TRUE(status.has_value());
-  ASSERT_TRUE(WIFSTOPPED(*status));
-  EXPECT_EQ(WSTOPSIG(*status), SIGTTIN);
+  expectStoppedBy(terminal, SIGTTIN);
   // The terminal echoes the line itself, in the user's settings.
   EXPECT_EQ(terminal.read(3), "0\r\n");
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
@@ -610,9 +616,7 @@ TEST(TerminalTest, AfterSigstopAResumeShowsTheLampsAgainInTheProgramsMode) {
   // SIGSTOP cannot be caught: the program stops as it is, and takes over
   // again once resumed.
   ::kill(terminal.program(), SIGSTOP);
-  std::optional<int> status = terminal.waitStatus();
-  ASSERT_TRUE(status.has_value());
-  ASSERT_TRUE(WIFSTOPPED(*status));
+  expectStoppedBy(terminal, SIGSTOP);
   continueFromOutside(terminal);
   EXPECT_EQ(terminal.read(4), session.lampLine());
   EXPECT_TRUE(sameSettings(terminal.settings(), playing));
@@ -625,10 +629,7 @@ TEST(TerminalTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
   TerminalSession terminal(nullptr, {}, Job::background);
   // Stopped as the setting of the terminal from the background stops a
   // program, before it writes anything.
-  std::optional<int> status = terminal.waitStatus();
-  ASSERT_TRUE(status.has_value());
-  ASSERT_TRUE(WIFSTOPPED(*status));
-  EXPECT_EQ(WSTOPSIG(*status), SIGTTOU);
+  expectStoppedBy(terminal, SIGTTOU);
   EXPECT_EQ(terminal.readRest(), "");
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
   // "fg": the banner and the lamps, once.
