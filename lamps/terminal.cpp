@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <iterator>
@@ -76,8 +77,9 @@ bool inForeground() {
   return group < 0 || group == ::getpgrp();
 }
 
-// Runs with every other caught signal blocked, so that no handler runs
-// within it, and ends the program: nothing sets the terminal after it.
+// Runs with every other caught signal and the stop signals blocked, so that
+// no handler runs and no stop comes within it, and ends the program: nothing
+// sets the terminal after it.
 void onEndingSignal(int signal) {
   if (inForeground()) ::tcsetattr(terminalFd, TCSANOW, &savedSettings);
   struct sigaction byDefault {};
@@ -126,13 +128,15 @@ void forEachEndingSignal(Visit visit) {
 }
 
 void catchSignals() {
-  sigset_t caught;
-  sigemptyset(&caught);
-  sigaddset(&caught, SIGCONT);
-  forEachEndingSignal([&](int signal) { sigaddset(&caught, signal); });
+  sigset_t blockedWhileEnding;
+  sigemptyset(&blockedWhileEnding);
+  sigaddset(&blockedWhileEnding, SIGCONT);
+  for (int signal : kStopSignals) sigaddset(&blockedWhileEnding, signal);
+  forEachEndingSignal([&](int signal) { sigaddset(&blockedWhileEnding, signal); });
   // Faults may come from a stack that has run out: the handler runs on the
   // alternate stack.
-  forEachEndingSignal([&](int signal) { catchSignal(signal, onEndingSignal, caught, SA_ONSTACK); });
+  forEachEndingSignal(
+      [&](int signal) { catchSignal(signal, onEndingSignal, blockedWhileEnding, SA_ONSTACK); });
   // No SA_RESTART: a read or a setting of the terminal that the kernel has
   // stopped in the background comes back once resumed, to settle().
   sigset_t none;
@@ -153,6 +157,14 @@ void installAlternateStack() {
 bool anyStopSignalIn(const sigset_t& signals) {
   return std::any_of(std::begin(kStopSignals), std::end(kStopSignals),
                      [&](int signal) { return sigismember(&signals, signal) == 1; });
+}
+
+[[maybe_unused]] bool allBlocked(const sigset_t& stopSignals) {
+  sigset_t blocked;
+  ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  return std::all_of(std::begin(kStopSignals), std::end(kStopSignals), [&](int signal) {
+    return sigismember(&stopSignals, signal) == 0 || sigismember(&blocked, signal) == 1;
+  });
 }
 
 bool anyPending(const sigset_t& signals) {
@@ -292,6 +304,9 @@ bool KeyboardMode::takeTerminal() {
 }
 
 void KeyboardMode::putSettingsOn() {
+  // REQUIRES: the watched stop signals blocked, so that no stop can find
+  // these settings on the terminal.
+  assert(allBlocked(watchedStops_));
   programSettingsOn_ = ::tcsetattr(terminalFd, TCSANOW, &programSettings) == 0;
 }
 

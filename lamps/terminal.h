@@ -8,13 +8,16 @@
 //
 // - The stop signals SIGTSTP, SIGTTIN and SIGTTOU are never caught. They
 //   keep their default action and stay blocked while the program's settings
-//   may be on the terminal. The key wait (waitForInput) wakes up when one is
-//   pending, and settle(), in the main loop, puts the user's settings back
-//   and only then unblocks them: the kernel stops the program with the
-//   signal it was sent. Whether a stop happens is the kernel's decision
-//   alone, as with the default actions: a SIGCONT discards the stops pending
-//   before it, the stop signals of an orphaned process group are discarded,
-//   and any number of stops pending at once stop the program once.
+//   may be on the terminal. The key wait (waitForInput) ends when one is
+//   pending (told by a signalfd where there is one, looked for every few
+//   milliseconds elsewhere), and settle(), in the main loop, puts the user's
+//   settings back and only then unblocks them: the kernel stops the program
+//   with the signal it was sent. Whether a stop happens is the kernel's
+//   decision alone, as with the default actions: a SIGCONT discards the
+//   stops pending before it, the stop signals of an orphaned process group
+//   are discarded, and any number of stops pending at once stop the program
+//   once. No stop signal is ever taken and sent again, which would be a new
+//   stop after a SIGCONT that came in between.
 // - In the background the terminal holds the settings of the job in front:
 //   there the stop signals are unblocked around the key wait, the read and
 //   the setting of the terminal, so that the kernel stops the program on a
@@ -26,18 +29,21 @@
 //   foreground it puts the program's settings on again and has the lamps
 //   shown again.
 // - Every signal whose default action ends the program (and the faults) is
-//   caught by a handler that acts: with every other caught signal blocked,
-//   it puts the user's settings back and ends the program by the same
-//   signal with its default action. It never returns, so nothing the
-//   program does afterwards can undo its restore.
+//   caught by a handler that acts: with the other caught signals and the
+//   stop signals blocked, it puts the user's settings back and ends the
+//   program by the same signal with its default action. It never returns,
+//   so nothing the program does afterwards can undo its restore.
 // - SIGWINCH, SIGCHLD and SIGURG keep their default action: ignored.
 //
-// The invariant: the program's settings are only on the terminal while the
-// stop signals are blocked and the program runs in the terminal's
-// foreground. The main loop alone puts them on (never a handler), and only
-// the main loop and the ending handler put the user's ones back; so a stop
-// always finds the user's settings on the terminal, an end always leaves
-// them there, and no interleaving of signals can undo a restore.
+// The invariant: while the program's settings are on the terminal, the stop
+// signals are blocked. Only the main loop puts them on, in the foreground
+// and with the stop signals blocked, and it unblocks the stop signals only
+// after putting the user's settings back (or in the background, where the
+// settings are the job's in front). The ending handler puts the user's
+// settings back and never returns; no other handler touches the terminal.
+// So every stop finds the user's settings on the terminal (but SIGSTOP's,
+// which no program can catch), every end leaves them there, and no
+// interleaving of signals can undo a restore.
 //
 // The terminal is only set by a program in its foreground process group:
 // the check and the setting are two calls, so a shell that moved a running
