@@ -1,6 +1,8 @@
 #include "terminal_keys.h"
 
 #include <algorithm>
+#include <cassert>
+#include <iterator>
 
 #include "utf8.h"
 
@@ -107,6 +109,8 @@ std::optional<Key> readTerminalKey(TerminalBytes& bytes) {
   Key key{static_cast<char>(byte), true};
   if (!takeCharacterTail(bytes, byte, key)) {
     // Incomplete: one key per byte, this one first, then those taken after it.
+    // A sequence that falls short keeps at most two bytes after its first.
+    assert(key.moreCount <= std::size(bytes.held_));
     std::copy(key.moreBytes.begin(), key.moreBytes.begin() + key.moreCount, bytes.held_);
     bytes.heldBegin_ = 0;
     bytes.heldEnd_ = key.moreCount;
