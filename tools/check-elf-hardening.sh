@@ -10,14 +10,18 @@ set -euo pipefail
 status=0
 fail() { echo "$1: $2" >&2; status=1; }
 
+# readelf's output is taken whole before grep looks at it: with pipefail, a
+# grep -q that stops at the first match could end readelf by SIGPIPE and so
+# fail the check.
 for program in "$@"; do
-  readelf -hW "$program" | grep -q 'Type: *DYN' || fail "$program" "not position independent (type is not DYN)"
-  readelf -dW "$program" | grep -q -E '\(FLAGS\) +.*BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' ||
+  grep -q 'Type: *DYN' <<<"$(readelf -hW "$program")" ||
+    fail "$program" "not position independent (type is not DYN)"
+  grep -q -E '\(FLAGS\) +.*BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' <<<"$(readelf -dW "$program")" ||
     fail "$program" "no BIND_NOW: the relocations are resolved lazily"
   segments=$(readelf -lW "$program")
   grep -q GNU_RELRO <<<"$segments" || fail "$program" "no GNU_RELRO segment"
   grep -E 'GNU_STACK' <<<"$segments" | grep -q -E 'RW +0x' || fail "$program" "the stack is executable"
-  readelf --dyn-syms -W "$program" | grep -q ' __stack_chk_fail' ||
+  grep -q ' __stack_chk_fail' <<<"$(readelf --dyn-syms -W "$program")" ||
     fail "$program" "no stack protector (__stack_chk_fail is not called)"
 done
 exit $status
