@@ -56,10 +56,12 @@ TEST(ErrorReportTest, AMessageToTheFileOfTheOutputStartsOnALineOfItsOwn) {
   // Standard error on the output's file for the run, as "2>&1" puts it: a
   // line end goes in front of the message only after an unfinished line.
   const std::string message = std::string("test: read error: ") + std::strerror(EIO) + "\n";
-  for (const auto& [written, expected] :
-       {std::pair<std::string, std::string>{"OXO ", "OXO \r\n" + message},
-        std::pair<std::string, std::string>{"done\r\n", "done\r\n" + message},
-        std::pair<std::string, std::string>{"", message}}) {
+  struct Case {
+    std::string written, expected;
+  };
+  const Case cases[] = {
+      {"OXO ", "OXO \r\n" + message}, {"done\r\n", "done\r\n" + message}, {"", message}};
+  for (const Case& c : cases) {
     console::testing::ScratchFile file;
     std::fflush(stderr);
     const int savedError = ::dup(2);
@@ -69,7 +71,7 @@ TEST(ErrorReportTest, AMessageToTheFileOfTheOutputStartsOnALineOfItsOwn) {
     {
       console::OutputWriter out(file.fd());
       status = console::runProgram("test", out, [&] {
-        out.write(written);
+        out.write(c.written);
         out.flush();
         throw console::ReadError{EIO};
       });
@@ -77,7 +79,7 @@ TEST(ErrorReportTest, AMessageToTheFileOfTheOutputStartsOnALineOfItsOwn) {
     ::dup2(savedError, 2);
     ::close(savedError);
     EXPECT_EQ(status, 217);
-    EXPECT_EQ(file.content(), expected) << written;
+    EXPECT_EQ(file.content(), c.expected) << c.written;
   }
 }
 
