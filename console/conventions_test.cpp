@@ -1,7 +1,8 @@
 // The conventions that garments, planner and lamps share, checked once on the
-// built programs: how each ends on a full device, an unreadable input, a
-// reader that goes away early, an empty input, a non-blocking output with a
-// slow reader, and (garments and planner) a failing input run twice.
+// built programs: how each ends on a full device, an unreadable input (also
+// with standard error on the output's file), a reader that goes away early,
+// an empty input, a non-blocking output with a slow reader, and (garments
+// and planner) a failing input run twice.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -141,6 +142,28 @@ TEST(ConventionsTest, AnUnreadableInputIsAReadError) {
     EXPECT_EQ(result.exitStatus, 217);
     EXPECT_EQ(result.standardError, std::string(program.name) + ": read error: Is a directory\n");
     EXPECT_EQ(masked(program, result.standardOutput), program.beforeFirstRead);
+  }
+}
+
+TEST(ConventionsTest, AMessageToTheFileOfTheOutputStartsOnALineOfItsOwn) {
+  // Standard error as the output's own pipe ("2>&1"), and as the same file
+  // opened a second time: only lamps has left a line unfinished, its lamps,
+  // and there a line end goes in front of the message. The bytes of the
+  // output are those of a run with standard error apart.
+  const char* const scripts[] = {
+      "exec \"$0\" < / 2>&1",
+      "f=$(mktemp) && \"$0\" < / >> \"$f\" 2>> \"$f\"; s=$?; cat \"$f\"; rm -f \"$f\"; exit $s",
+  };
+  for (const Program& program : kPrograms) {
+    for (const char* script : scripts) {
+      SCOPED_TRACE(std::string(program.name) + ": " + script);
+      ProcessResult result = runProcess("/bin/sh", {"-c", script, program.path}, "", withTimeout());
+      EXPECT_EQ(result.exitStatus, 217);
+      const std::string lineEnd = program.startLampsAtRandom ? "\r\n" : "";
+      EXPECT_EQ(
+          masked(program, result.standardOutput),
+          program.beforeFirstRead + lineEnd + program.name + ": read error: Is a directory\n");
+    }
   }
 }
 

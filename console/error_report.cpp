@@ -36,8 +36,12 @@ void writeHex8(OutputWriter& out, std::uint32_t value) {
   out.commit(8);
 }
 
-/// The one-line message of a failed read or write on standard error.
-int reportIoError(const char* programName, const char* what, int error) {
+/// The one-line message of a failed read or write on standard error. When
+/// standard error is the file `out` writes to and `out` has left a line
+/// unfinished (the lamps, which wait for their key on the same line), the
+/// message starts on a line of its own: a line end, as output lines end,
+/// goes in front of it, on standard error.
+int reportIoError(const char* programName, const OutputWriter& out, const char* what, int error) {
   char line[256];
   std::size_t length = 0;
   auto append = [&](std::string_view part) {
@@ -45,6 +49,7 @@ int reportIoError(const char* programName, const char* what, int error) {
     std::memcpy(line + length, part.data(), n);
     length += n;
   };
+  if (out.endsInsideLine() && platform::isStandardError(out.fd())) append("\r\n");
   append(programName);
   append(": ");
   append(what);
@@ -55,9 +60,9 @@ int reportIoError(const char* programName, const char* what, int error) {
   return kErrorExitStatus;
 }
 
-int reportWriteError(const char* programName, int error) {
+int reportWriteError(const char* programName, const OutputWriter& out, int error) {
   if (platform::endIfReaderHasGone(error)) return kErrorExitStatus;
-  return reportIoError(programName, "write", error);
+  return reportIoError(programName, out, "write", error);
 }
 
 /// Writes the report of `error` to `out` and flushes it.
@@ -90,10 +95,10 @@ int runProgram(const char* programName, OutputWriter& out, const std::function<v
       writeErrorReport(out, UnhandledError("EOutOfMemory", "Out of memory"));
     } catch (const ReadError& failure) {
       out.flush();
-      return reportIoError(programName, "read", failure.error);
+      return reportIoError(programName, out, "read", failure.error);
     }
   } catch (const WriteError& failure) {
-    return reportWriteError(programName, failure.error);
+    return reportWriteError(programName, out, failure.error);
   }
   return kErrorExitStatus;
 }

@@ -40,9 +40,11 @@ class UnhandledError {
 /// ("EOutOfMemory" / "Out of memory"); a one-line message on standard error
 /// ("<program>: write error: <reason>") and 217 when standard output refuses
 /// the bytes; likewise "<program>: read error: <reason>" and 217 when standard
-/// input cannot be read (a ReadError). A closed pipe ends the program by
-/// SIGPIPE, quietly, as it does other Unix tools. `out` is flushed before the
-/// status is returned.
+/// input cannot be read (a ReadError). Such a message starts on a line of its
+/// own also when standard error is the file `out` writes to and `out` has
+/// left a line unfinished. A closed pipe ends the program by SIGPIPE,
+/// quietly, as it does other Unix tools. `out` is flushed before the status
+/// is returned.
 int runProgram(const char* programName, OutputWriter& out, const std::function<void()>& body);
 
 }  // namespace console

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <regex>
 #include <string>
 
 #include "capture_output.h"
+#include "line_reader.h"
 #include "output_writer.h"
+#include "scratch_file.h"
 
 namespace {
 
@@ -45,6 +50,37 @@ TEST(ErrorReportTest, NormalEndFlushesAndReturnsZero) {
   auto [status, text] = run([](console::OutputWriter& out) { out.write("done"); });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(text, "done");
+}
+
+TEST(ErrorReportTest, AMessageToTheFileOfTheOutputStartsOnALineOfItsOwn) {
+  // Standard error on the output's file for the run, as "2>&1" puts it: a
+  // line end goes in front of the message only after an unfinished line.
+  const std::string message = std::string("test: read error: ") + std::strerror(EIO) + "\n";
+  struct Case {
+    std::string written, expected;
+  };
+  const Case cases[] = {
+      {"OXO ", "OXO \r\n" + message}, {"done\r\n", "done\r\n" + message}, {"", message}};
+  for (const Case& c : cases) {
+    console::testing::ScratchFile file;
+    std::fflush(stderr);
+    const int savedError = ::dup(2);
+    ASSERT_GE(savedError, 0);
+    ::dup2(file.fd(), 2);
+    int status;
+    {
+      console::OutputWriter out(file.fd());
+      status = console::runProgram("test", out, [&] {
+        out.write(c.written);
+        out.flush();
+        throw console::ReadError{EIO};
+      });
+    }
+    ::dup2(savedError, 2);
+    ::close(savedError);
+    EXPECT_EQ(status, 217);
+    EXPECT_EQ(file.content(), c.expected) << c.written;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "line_reader.h"
 
+#include <cassert>
+#include <string_view>
+
 #include "output_writer.h"
 #include "platform.h"
 
@@ -14,8 +17,11 @@ LineReader::LineReader(int fd, OutputWriter* flushBeforeRead)
 
 bool LineReader::fill() {
   if (atEnd_) return false;
+  if (begin_ == end_) begin_ = end_ = 0;
+  // Bytes are kept across a read only while the byte-order mark is looked for.
+  assert(end_ < kBufferSize);
   if (flushBeforeRead_ != nullptr) flushBeforeRead_->flush();
-  platform::ReadResult got = platform::readSome(fd_, buffer_.get(), kBufferSize);
+  platform::ReadResult got = platform::readSome(fd_, buffer_.get() + end_, kBufferSize - end_);
   if (got.error != 0) {
     atEnd_ = true;
     throw ReadError{got.error};
@@ -24,9 +30,19 @@ bool LineReader::fill() {
     atEnd_ = true;
     return false;
   }
-  begin_ = 0;
-  end_ = got.count;
+  end_ += got.count;
   return true;
+}
+
+void LineReader::dropByteOrderMark() {
+  static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  assert(begin_ == 0 && !afterCarriageReturn_);
+  auto held = [this] { return std::string_view(buffer_.get(), end_); };
+  // A read may end inside the mark, as a pipe can hand it over in pieces.
+  while (end_ < kMark.size() && kMark.starts_with(held())) {
+    if (!fill()) return;
+  }
+  if (held().starts_with(kMark)) begin_ = kMark.size();
 }
 
 void LineReader::dropLineFeedAfterCarriageReturn() {

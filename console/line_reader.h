@@ -42,8 +42,16 @@ class LineReader {
   /// Discards the rest of the current line, its line end included.
   void skipLine();
 
+  /// Drops a UTF-8 byte-order mark (EF BB BF) at the very start of the
+  /// input: it says how a file is encoded and is no part of its text. Reads
+  /// only as far as it must to tell, so it never waits for more than the
+  /// first line. Elsewhere those bytes are text like any other.
+  /// REQUIRES: nothing has been taken yet.
+  void dropByteOrderMark();
+
  private:
-  /// Refills the buffer; false at the end of input.
+  /// Reads more input behind what the buffer holds, after emptying it when
+  /// everything in it has been taken; false at the end of input.
   /// Throws ReadError when the input cannot be read.
   bool fill();
   /// After a CR, a following LF belongs to the same line end. It is dropped

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,6 +108,53 @@ TEST(LineReaderTest, ANonBlockingInputIsWaitedFor) {
   writer.join();
   ::close(fds[0]);
   EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", ""}));
+}
+
+TEST(LineReaderTest, DropsAByteOrderMarkAtTheVeryStartOnly) {
+  const std::string kMark = "\xEF\xBB\xBF";
+  const std::vector<LineCase> cases = {
+      {"mark then a line", kMark + "socks shoes\n", {"socks shoes", ""}},
+      {"mark alone", kMark, {""}},
+      {"mark and an empty line", kMark + "\nx", {"", "x"}},
+      {"a second mark is text", kMark + kMark + "x", {kMark + "x"}},
+      {"mark on a later line", "a\n" + kMark + "b", {"a", kMark + "b"}},
+      {"mark after a blank", " " + kMark, {" " + kMark}},
+      {"part of a mark", "\xEF\xBBx\n", {"\xEF\xBBx"}},
+      {"part of a mark at the end", "\xEF\xBB", {"\xEF\xBB", ""}},
+      {"no mark", "\xEF", {"\xEF"}},
+  };
+  for (const LineCase& c : cases) {
+    TestPipe pipe(c.input);
+    LineReader reader(pipe.fd());
+    reader.dropByteOrderMark();
+    std::vector<std::string> lines(c.lines.size());
+    for (std::string& line : lines) reader.readLine(line);
+    EXPECT_EQ(lines, c.lines) << c.name;
+  }
+}
+
+TEST(LineReaderTest, AByteOrderMarkInPiecesIsStillDropped) {
+  // A packet socket hands over one write per read, as a slow pipe may.
+  for (const std::vector<std::string>& pieces :
+       {std::vector<std::string>{"\xEF", "\xBB", "\xBF", "x\n"},
+        std::vector<std::string>{"\xEF\xBB", "\xBFx\n"},
+        std::vector<std::string>{"\xEF", "\xBBx\n"}}) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+    std::string whole;
+    for (const std::string& piece : pieces) {
+      ASSERT_EQ(::write(fds[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+      whole += piece;
+    }
+    ::close(fds[1]);
+    LineReader reader(fds[0]);
+    reader.dropByteOrderMark();
+    std::string line;
+    reader.readLine(line);
+    const bool marked = whole.starts_with("\xEF\xBB\xBF");
+    EXPECT_EQ(line, marked ? "x" : whole.substr(0, whole.size() - 1)) << pieces.size();
+    ::close(fds[0]);
+  }
 }
 
 TEST(LineReaderTest, AnInputThatCannotBeReadIsAReadError) {

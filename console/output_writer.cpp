@@ -85,6 +85,7 @@ void OutputWriter::flushOrThrow() {
     broken_ = true;
     throw WriteError{error};
   }
+  endsInsideLine_ = buffer_[size - 1] != '\n';
 }
 
 }  // namespace console

@@ -44,6 +44,11 @@ class OutputWriter {
   char* reserve(std::size_t n);
   void commit(std::size_t n) { used_ += n; }
   std::size_t capacity() const { return capacity_; }
+  int fd() const { return fd_; }
+
+  /// Whether what has been handed to the descriptor ends inside a line:
+  /// there is some, and its last byte is no line feed.
+  bool endsInsideLine() const { return endsInsideLine_; }
 
   /// Hands everything buffered to the file descriptor, waiting while it is
   /// full, also when it is non-blocking (its flags are left as they are).
@@ -59,6 +64,7 @@ class OutputWriter {
   std::unique_ptr<char[]> buffer_;
   /// Set after a failed write so that later flushes do not retry forever.
   bool broken_ = false;
+  bool endsInsideLine_ = false;
 };
 
 /// Formats `value` in plain decimal into `out`, which must hold 20 bytes.

@@ -30,6 +30,11 @@ ReadResult readSome(int fd, char* buffer, std::size_t size);
 /// since there is nowhere left to report it.
 void writeToStandardError(std::string_view text);
 
+/// Whether `fd` is open on the same file as standard error: the same device
+/// and inode (one terminal, or one pipe as after "2>&1"). False when either
+/// cannot be told.
+bool isStandardError(int fd);
+
 /// When `error`, of a failed write, says that the reader of the output has
 /// gone away, ends the program the way Unix tools end then: by SIGPIPE,
 /// quietly. Where that cannot end it (on Windows, which has no SIGPIPE, or

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -124,6 +125,13 @@ std::uint32_t millisecondsSinceStart() {
   std::uint64_t milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000 +
                                static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
   return static_cast<std::uint32_t>(milliseconds);
+}
+
+bool isStandardError(int fd) {
+  struct stat output {};
+  struct stat error {};
+  if (::fstat(fd, &output) != 0 || ::fstat(STDERR_FILENO, &error) != 0) return false;
+  return output.st_dev == error.st_dev && output.st_ino == error.st_ino;
 }
 
 }  // namespace console::platform

@@ -53,6 +53,23 @@ ReadResult readSome(int fd, char* buffer, std::size_t size) {
 
 void writeToStandardError(std::string_view text) { writeAll(2, text.data(), text.size()); }
 
+bool isStandardError(int fd) {
+  HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  HANDLE error = reinterpret_cast<HANDLE>(_get_osfhandle(2));
+  if (output == INVALID_HANDLE_VALUE || error == INVALID_HANDLE_VALUE) return false;
+  // A console program has one console: two console handles show it both.
+  DWORD mode = 0;
+  if (::GetConsoleMode(output, &mode) && ::GetConsoleMode(error, &mode)) return true;
+  // Two handles of one pipe or file (as "2>&1" makes them): Windows 10 can
+  // tell, and on older versions the function is missing, so it is looked up.
+  using Compare = BOOL(WINAPI*)(HANDLE, HANDLE);
+  HMODULE kernel = ::GetModuleHandleW(L"kernelbase.dll");
+  if (kernel == nullptr) return false;
+  auto compare = reinterpret_cast<Compare>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "CompareObjectHandles")));
+  return compare != nullptr && compare(output, error);
+}
+
 bool endIfReaderHasGone(int error) {
   // Windows has no SIGPIPE: the caller ends quietly with the error status.
   return error == EPIPE;

@@ -1,5 +1,8 @@
 #include "garment_tables.h"
 
+#include "line_reader.h"
+#include "name_key.h"
+
 namespace garments {
 
 namespace {
@@ -11,16 +14,6 @@ std::string_view withoutLeadingSpace(std::string_view text) {
   std::size_t skip = 0;
   while (skip < text.size() && isSpaceOrControl(text[skip])) ++skip;
   return text.substr(skip);
-}
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-/// Equality with A-Z matched to a-z; every other byte must match exactly.
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  return true;
 }
 
 std::vector<std::string> splitNamesLine(std::string_view line) {
@@ -51,13 +44,31 @@ PairNames splitPairLine(std::string_view line) {
 
 void GarmentTables::setNames(std::string_view namesLine) {
   garmentNames = splitNamesLine(namesLine);
+  nameKeys.clear();
+  nameKeyHashes.clear();
+  for (const std::string& name : garmentNames) {
+    nameKeys.push_back(nameKey(name));
+    nameKeyHashes.push_back(hashNameKey(nameKeys.back()));
+  }
   predecessors.assign(garmentNames.size(), {});
   successors.assign(garmentNames.size(), {});
 }
 
 int GarmentTables::findGarment(std::string_view text) const {
-  for (std::size_t g = 0; g < garmentNames.size(); ++g)
-    if (equalIgnoringCase(garmentNames[g], text)) return static_cast<int>(g);
+  // The names of a pair line are at most a line long, and their key is made
+  // on the stack: this runs twice for every pair line. Only a longer text,
+  // which the pair lines never give, takes its key from the heap.
+  char lineKey[maxNameKeySize(console::LineReader::kMaxLine)];
+  std::string longKey;
+  char* key = lineKey;
+  if (text.size() > console::LineReader::kMaxLine) {
+    longKey.resize(maxNameKeySize(text.size()));
+    key = longKey.data();
+  }
+  const std::string_view wanted(key, writeNameKey(text, key));
+  const std::uint64_t hash = hashNameKey(wanted);
+  for (std::size_t g = 0; g < nameKeys.size(); ++g)
+    if (nameKeyHashes[g] == hash && nameKeys[g] == wanted) return static_cast<int>(g);
   return -1;
 }
 

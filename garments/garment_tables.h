@@ -3,6 +3,7 @@
 // from the pair lines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ constexpr int kMaxGarments = 128;
 struct GarmentTables {
   /// The garment names in input order; a garment is its position here.
   std::vector<std::string> garmentNames;
+  /// The key of every name (name_key.h), which findGarment compares, and
+  /// its hash, which findGarment compares first; filled by setNames.
+  std::vector<std::string> nameKeys;
+  std::vector<std::uint64_t> nameKeyHashes;
   /// For every garment, the garments put on before it, in pair line order.
   /// A row's count, element 0 of a row in the text, is the vector's size.
   std::vector<std::vector<int>> predecessors;
@@ -32,8 +37,9 @@ struct GarmentTables {
   /// is the last name.
   void setNames(std::string_view namesLine);
 
-  /// The number of the first garment whose name equals `text` when ASCII
-  /// letter case is ignored, or -1. Bytes outside ASCII compare as they are.
+  /// The number of the first garment whose name equals `text` when letter
+  /// case is ignored, or -1: the first whose key equals that of `text`
+  /// (name_key.h). For ASCII, A to Z match a to z.
   int findGarment(std::string_view text) const;
 
   /// Records that `first` is put on before `second`. Repeated pairs and a

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "name_key_reference.h"
 
 namespace garments {
 namespace {
@@ -82,21 +85,142 @@ TEST(GarmentTablesTest, SplitsPairLine) {
   }
 }
 
-TEST(GarmentTablesTest, FindsFirstNameIgnoringAsciiCase) {
+struct LookupCase {
+  std::string text;
+  int garment;
+};
+
+struct LookupGroup {
+  const char* what;
+  std::string namesLine;
+  std::vector<LookupCase> cases;
+};
+
+TEST(GarmentTablesTest, FindsFirstNameIgnoringLetterCase) {
+  const LookupGroup groups[] = {
+      {"ASCII",
+       " Socks socks SOCKS @[ ",
+       {{"", 0},
+        {"socks", 1},
+        {"sOCKS", 1},
+        {"socks ", -1},
+        {"sock", -1},
+        // Only letters fold: '@' and '[' are not '`' and '{'.
+        {"@[", 4},
+        {"`{", -1},
+        // The long s folds to s, as Unicode has it.
+        {"\u017Focks", 1}}},
+      {"umlauts and sharp s",
+       "Hose Gürtel Ärmel Öse Straße Mütze ",
+       {{"GÜRTEL", 1},
+        {"gürtel", 1},
+        {"ÄRMEL", 2},
+        {"öSE", 3},
+        {"MÜTZE", 5},
+        {"Gurtel", -1},
+        {"STRAẞE", 4},
+        {"straße", 4},
+        // Simple folding keeps one character one character: ß is not ss.
+        {"STRASSE", -1}}},
+      {"accented Latin",
+       "Écharpe Jupe_à_plis Ñandú Øre Çedille Łódź ",
+       {{"écharpe", 0},
+        {"JUPE_À_PLIS", 1},
+        {"ñANDÚ", 2},
+        {"øRE", 3},
+        {"çEDILLE", 4},
+        {"ŁÓDŹ", 5},
+        {"Echarpe", -1}}},
+      {"Greek, final sigma",
+       "χιτώνας σανδάλι ",
+       {{"ΧΙΤΏΝΑΣ", 0}, {"χιτώνασ", 0}, {"ΣΑΝΔΆΛΙ", 1}, {"ΣΑΝΔΑΛΙ", -1}}},
+      {"Cyrillic", "Рубашка Ёлка ", {{"РУБАШКА", 0}, {"рубашка", 0}, {"ёлка", 1}, {"ЕЛКА", -1}}},
+      {"Windows-1252 against UTF-8",
+       "Gürtel Šal €uro Œil ",
+       {{"G\xFCrtel", 0},
+        {"G\xDCRTEL", 0},
+        {"\x8A"
+         "AL",
+         1},
+        {"\x9A"
+         "al",
+         1},
+        {"\x80uro", 2},
+        {"\x9C"
+         "IL",
+         3}}},
+      {"UTF-8 against Windows-1252",
+       "G\xFCrtel \xC4rmel ",
+       {{"GÜRTEL", 0}, {"ärmel", 1}, {"\xE4RMEL", 1}}},
+      {"ill-formed UTF-8 is Windows-1252",
+       // A lead byte without its continuation, a longer form of '/', a surrogate.
+       "\xC3( \xC0\xAF / \xED\xA0\x80 ",
+       {{"\xC3(", 0},
+        {"ã(", 0},
+        {"Ã(", 0},
+        {"/", 2},
+        {"à¯", 1},
+        {"Í\u00A0€", 3},
+        {"\xED\xA0", -1}}},
+      {"names that differ in a non-letter",
+       "Hose-1 Gürtel! ",
+       {{"HOSE-1", 0}, {"Hose_1", -1}, {"GÜRTEL!", 1}, {"gürtel?", -1}}},
+      {"Turkish dotted and dotless i",
+       "Iglu İnci ılık ",
+       {{"iglu", 0},
+        {"IGLU", 0},
+        {"İNCI", 1},
+        {"inci", -1},
+        {"INCI", -1},
+        {"ıLık", 2},
+        {"ILIK", -1},
+        {"ilik", -1}}},
+  };
+  for (const LookupGroup& group : groups) {
+    GarmentTables tables;
+    tables.setNames(group.namesLine);
+    for (const LookupCase& c : group.cases)
+      EXPECT_EQ(tables.findGarment(c.text), c.garment) << group.what << ": " << c.text;
+  }
+}
+
+TEST(GarmentTablesTest, FindsTheFirstNameWithTheSameKeyOnRandomNames) {
+  // Spellings that fold alike, and some that do not.
+  const std::string spellings[] = {"Ä", "ä", "\xC4", "\xE4", "ß", "ẞ", "ss", "SS",
+                                   "σ", "ς", "Σ",    "i",    "I", "İ", "ı",  "\xC3"};
+  std::mt19937 random(1812);
+  auto randomName = [&] {
+    std::string name;
+    for (std::size_t n = random() % 3; n > 0; --n)
+      name += spellings[random() % std::size(spellings)];
+    return name;
+  };
+  for (int run = 0; run < 2000; ++run) {
+    std::string line;
+    for (std::size_t n = 1 + random() % 6; n > 0; --n) line += randomName() + " ";
+    GarmentTables tables;
+    tables.setNames(line);
+    for (int probe = 0; probe < 10; ++probe) {
+      const std::string text = randomName();
+      int expected = -1;
+      for (int g = 0; g < tables.garmentCount() && expected < 0; ++g)
+        if (testing::referenceNameKey(tables.garmentNames[static_cast<std::size_t>(g)]) ==
+            testing::referenceNameKey(text))
+          expected = g;
+      ASSERT_EQ(tables.findGarment(text), expected) << line << "| " << text;
+    }
+  }
+}
+
+TEST(GarmentTablesTest, AnyLengthOfTextIsLookedUp) {
+  // A name of 255 bytes of Windows-1252 and its UTF-8 spelling, twice as long.
   GarmentTables tables;
-  tables.setNames(" Socks socks SOCKS \xC4rmel \xE4rmel @[ ");
-  ASSERT_EQ(tables.garmentCount(), 7);
-  EXPECT_EQ(tables.findGarment(""), 0);
-  EXPECT_EQ(tables.findGarment("socks"), 1);
-  EXPECT_EQ(tables.findGarment("sOCKS"), 1);
-  EXPECT_EQ(tables.findGarment("socks "), -1);
-  EXPECT_EQ(tables.findGarment("sock"), -1);
-  // Bytes above ASCII are compared as they are: no guess at a character set.
-  EXPECT_EQ(tables.findGarment("\xC4RMEL"), 4);
-  EXPECT_EQ(tables.findGarment("\xE4rmel"), 5);
-  // Only letters are folded: '@' and '[' are not '`' and '{'.
-  EXPECT_EQ(tables.findGarment("@["), 6);
-  EXPECT_EQ(tables.findGarment("`{"), -1);
+  tables.setNames(std::string(255, '\xE4'));
+  EXPECT_EQ(tables.findGarment(std::string(255, '\xC4')), 0);
+  std::string utf8;
+  for (int i = 0; i < 255; ++i) utf8 += "Ä";
+  EXPECT_EQ(tables.findGarment(utf8), 0);
+  EXPECT_EQ(tables.findGarment(utf8 + "Ä"), -1);
 }
 
 TEST(GarmentTablesTest, RowsGrowForRepeatedPairs) {

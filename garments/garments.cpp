@@ -30,6 +30,7 @@ const GarmentTables& Garments::readInput() {
 }
 
 void Garments::readNamesLine() {
+  in_.dropByteOrderMark();
   in_.readLine(line_);
   // The appended blank ends the last name; a line at full length has no room
   // for it.

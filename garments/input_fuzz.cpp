@@ -6,16 +6,21 @@
 // the all-orders part taken from the plain reference version, so a fault of
 // the compact all-orders mode shows as a disagreement. Any disagreement traps.
 //
+// The name table is checked too: each name must find the first name whose
+// key, worked out the plain way, is the same.
+//
 // The all-orders mode grows like N factorial, so an input whose partial
 // sequences would exceed kMaxSequences runs with --only-one instead.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "all_orders.h"
 #include "all_orders_reference.h"
@@ -24,6 +29,7 @@
 #include "garments.h"
 #include "line_reader.h"
 #include "marked_line.h"
+#include "name_key_reference.h"
 #include "output_writer.h"
 #include "scratch_file.h"
 #include "single_order.h"
@@ -143,9 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           kOutputHeading) == 0);
   check(tables.garmentCount() >= 1 && tables.garmentCount() <= garments::kMaxGarments);
   std::size_t allNames = 0;
+  std::vector<std::string> keys;
   for (const std::string& name : tables.garmentNames) {
     check(name.find(' ') == std::string::npos);
     allNames += name.size() + 1;
+    keys.push_back(garments::testing::referenceNameKey(name));
+    const std::size_t first = std::find(keys.begin(), keys.end(), keys.back()) - keys.begin();
+    check(tables.findGarment(name) == static_cast<int>(first));
   }
 
   std::string expected = inputPart;

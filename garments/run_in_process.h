@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "error_report.h"
 #include "garments.h"
 #include "line_reader.h"
+#include "name_key.h"
 #include "output_writer.h"
 #include "scratch_file.h"
 
@@ -50,10 +52,13 @@ inline RunResult runGarments(const std::string& input,
 /// also when letter case is ignored, one blank between two names.
 inline std::string distinctOneByteNames(int count) {
   std::string line;
+  std::set<std::string> keys;
   for (int byte = 33; byte < 256 && count > 0; ++byte) {
-    if (byte >= 'a' && byte <= 'z') continue;
+    const std::string name(1, static_cast<char>(byte));
+    // Lower-case letters, and the Windows-1252 ones that fold like them.
+    if (!keys.insert(nameKey(name)).second) continue;
     if (!line.empty()) line += ' ';
-    line += static_cast<char>(byte);
+    line += name;
     --count;
   }
   return line;

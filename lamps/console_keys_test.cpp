@@ -3,54 +3,106 @@
 // are made here.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "console_keys_windows.h"
 
 namespace lamps {
 namespace {
 
-KEY_EVENT_RECORD keyDown(WORD virtualKey, char character) {
+KEY_EVENT_RECORD keyDown(WORD virtualKey, wchar_t character) {
   KEY_EVENT_RECORD event{};
   event.bKeyDown = TRUE;
   event.wRepeatCount = 1;
   event.wVirtualKeyCode = virtualKey;
-  event.uChar.AsciiChar = character;
+  event.uChar.UnicodeChar = character;
   return event;
 }
 
+/// The bytes of a key with a character.
+std::string bytesOf(const Key& key) {
+  std::string bytes(1, key.byte);
+  return bytes.append(key.moreBytes.data(), key.moreCount);
+}
+
 TEST(ConsoleKeysTest, KeysWithACharacterDeliverItsByte) {
-  const std::pair<WORD, char> cases[] = {
-      {'0', '0'},
-      {'Q', 'Q'},
-      {VK_RETURN, 13},
-      {VK_ESCAPE, 27},
-      {VK_BACK, 8},
-      {VK_TAB, 9},
-      {'C', 3} /* Ctrl+C with processed input off */,
-      {'Z', 26},
-      {VK_OEM_3, static_cast<char>(0x84)} /* a byte of the input code page */};
-  for (auto [virtualKey, character] : cases) {
-    std::optional<Key> key = keyOfEvent(keyDown(virtualKey, character));
-    ASSERT_TRUE(key.has_value()) << virtualKey;
-    EXPECT_EQ(key->byte, character);
-    EXPECT_TRUE(key->producesCharacter);
+  const std::pair<WORD, wchar_t> cases[] = {{'0', L'0'},
+                                            {'Q', L'Q'},
+                                            {VK_RETURN, 13},
+                                            {VK_ESCAPE, 27},
+                                            {VK_BACK, 8},
+                                            {VK_TAB, 9},
+                                            {'C', 3} /* Ctrl+C with processed input off */,
+                                            {'Z', 26}};
+  for (UINT codePage : {437u, 1252u, 65001u}) {
+    ConsoleKeys keys(codePage);
+    for (auto [virtualKey, character] : cases) {
+      std::optional<Key> key = keys.keyOfEvent(keyDown(virtualKey, character));
+      ASSERT_TRUE(key.has_value()) << virtualKey;
+      EXPECT_EQ(bytesOf(*key), std::string(1, static_cast<char>(character))) << codePage;
+      EXPECT_TRUE(key->producesCharacter);
+    }
   }
 }
 
+TEST(ConsoleKeysTest, ACharacterIsOneKeyInTheBytesOfTheCodePage) {
+  struct Case {
+    UINT codePage;
+    wchar_t character;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {1252, L'\u00E4', "\xE4"},
+      {437, L'\u00E4', "\x84"},
+      {65001, L'\u00E4', "\xC3\xA4"},
+      {1252, L'\u20AC', "\x80"},
+      {65001, L'\u20AC', "\xE2\x82\xAC"},
+      // Shift-JIS: two bytes, the second of them '\\'.
+      {932, L'\u30BD', "\x83\\"},
+      // A character the code page lacks is its default character, never a
+      // look-alike: a full-width Q must not act as q.
+      {437, L'\u20AC', "?"},
+      {1252, L'\uFF31', "?"},
+      {932, L'\uFF31', "\x82\x70"},
+  };
+  for (const Case& c : cases) {
+    ConsoleKeys keys(c.codePage);
+    std::optional<Key> key = keys.keyOfEvent(keyDown(0, c.character));
+    ASSERT_TRUE(key.has_value());
+    EXPECT_TRUE(key->producesCharacter);
+    EXPECT_EQ(bytesOf(*key), c.bytes) << c.codePage << " " << static_cast<int>(c.character);
+  }
+}
+
+TEST(ConsoleKeysTest, ACharacterBeyondTheFirstPlaneComesInTwoEventsAndIsOneKey) {
+  ConsoleKeys keys(65001);
+  EXPECT_FALSE(keys.keyOfEvent(keyDown(0, 0xD83D)).has_value());
+  std::optional<Key> key = keys.keyOfEvent(keyDown(0, 0xDE00));
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(bytesOf(*key), "\xF0\x9F\x98\x80");
+  // The half taken is not kept for a later key.
+  key = keys.keyOfEvent(keyDown('1', L'1'));
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(bytesOf(*key), "1");
+}
+
 TEST(ConsoleKeysTest, KeysWithoutACharacterAreOneSilentKey) {
+  ConsoleKeys keys(437);
   for (WORD virtualKey : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_F1, VK_F2, VK_F12, VK_INSERT,
                           VK_DELETE, VK_HOME, VK_END, VK_PRIOR, VK_NEXT}) {
-    std::optional<Key> key = keyOfEvent(keyDown(virtualKey, 0));
+    std::optional<Key> key = keys.keyOfEvent(keyDown(virtualKey, 0));
     ASSERT_TRUE(key.has_value()) << virtualKey;
     EXPECT_FALSE(key->producesCharacter) << virtualKey;
   }
 }
 
 TEST(ConsoleKeysTest, ModifiersAloneAndKeyUpsDeliverNothing) {
+  ConsoleKeys keys(437);
   for (WORD virtualKey : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_CAPITAL, VK_NUMLOCK})
-    EXPECT_FALSE(keyOfEvent(keyDown(virtualKey, 0)).has_value()) << virtualKey;
-  KEY_EVENT_RECORD release = keyDown('1', '1');
+    EXPECT_FALSE(keys.keyOfEvent(keyDown(virtualKey, 0)).has_value()) << virtualKey;
+  KEY_EVENT_RECORD release = keyDown('1', L'1');
   release.bKeyDown = FALSE;
-  EXPECT_FALSE(keyOfEvent(release).has_value());
+  EXPECT_FALSE(keys.keyOfEvent(release).has_value());
 }
 
 }  // namespace

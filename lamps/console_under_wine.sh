@@ -8,7 +8,8 @@
 #
 # Checked: keys act without Enter and the console echoes none of them;
 # arrows and function keys write only a line end and change nothing; a
-# control key is echoed in caret notation, as on a terminal; q
+# control key is echoed in caret notation, as on a terminal; a character
+# beyond ASCII is one key, echoed once with one line end; q
 # prints the solution and ends with status 0; Ctrl+C ends the program at
 # once with STATUS_CONTROL_C_EXIT, of which the exit status Wine hands to
 # the shell is the low byte, 58. Under the probe: lamps turns line input and
@@ -111,6 +112,19 @@ screen
 line 2 | grep -Eqx '[OX]{3} 0' || fail "0 is taken before Ctrl+C"
 grep -q 'Printing' "$scratch/screen" && fail "Ctrl+C prints no solution"
 [ "$status" = 58 ] || fail "Ctrl+C ends with STATUS_CONTROL_C_EXIT (58 under Wine), not $status"
+
+# Wine turns the terminal's bytes into the console's characters by the
+# locale, so this session (tmux, Wine and the checks) has a UTF-8 one: then
+# an ä typed is one key event, one key for lamps, shown once in the
+# console's output code page.
+userLocale=${LC_ALL-}
+export LC_ALL=C.UTF-8
+start
+keys 1 ä x
+waitForScreen '^x$' || fail "the keys after ä are taken"
+line 3 | grep -Eqx '[OX]{3} ä' || fail "ä is echoed once after the lamp line"
+line 4 | grep -qx 'x' || fail "ä is one key with one line end"
+if [ -n "$userLocale" ]; then LC_ALL=$userLocale; else unset LC_ALL; fi
 
 # The probe sets the user's mode E7 (processed input, line input, echo,
 # insert, quick edit, extended flags); lamps runs with E1.

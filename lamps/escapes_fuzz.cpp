@@ -1,8 +1,9 @@
 // Fuzzing the terminal key reader: arbitrary bytes as a terminal delivers
 // them, in bursts with pauses between them. The keys read must be the ones a
-// deliberately plain reading of the same bytes finds, they must take up the
-// bytes exactly, and the reader on a real descriptor (a pipe holding all the
-// bytes) must find the keys the reader finds on the same bytes in memory.
+// deliberately plain reading of the same bytes finds (escape sequences and
+// UTF-8 characters), they must take up the bytes exactly, and the reader on
+// a real descriptor (a pipe holding all the bytes) must find the keys the
+// reader finds on the same bytes in memory.
 //
 // Input: bursts, each a length byte and that many bytes (fewer at the end of
 // the input); a burst of length 0 is only a pause. A length byte below 128
@@ -22,6 +23,7 @@
 
 #include "game.h"
 #include "key_reader.h"
+#include "utf8_reference.h"
 
 namespace {
 
@@ -29,11 +31,30 @@ constexpr unsigned char kEscape = 0x1b;
 
 /// One key and how many bytes it took.
 struct ReadKey {
-  char byte;
+  /// The bytes of a key with a character; ESC for one without.
+  std::string bytes;
   bool producesCharacter;
   std::size_t length;
   bool operator==(const ReadKey&) const = default;
 };
+
+std::string bytesOf(const lamps::Key& key) {
+  std::string bytes(1, key.byte);
+  return bytes.append(key.moreBytes.data(), key.moreCount);
+}
+
+/// Whether `prefix`, the bytes of a character so far, can still become a
+/// well-formed UTF-8 character of several bytes: padded with 0x80 bytes to
+/// some length, it is one.
+bool goesOnAsUtf8(std::string_view prefix) {
+  for (std::size_t length = 2; length <= 4; ++length) {
+    if (prefix.size() > length) continue;
+    std::string padded(prefix);
+    padded.resize(length, '\x80');
+    if (console::testing::referenceUtf8Character(padded).length == length) return true;
+  }
+  return false;
+}
 
 /// Pauses as long as the reader's waits cannot tell apart from longer ones.
 constexpr int kSlowPause = 200;
@@ -93,15 +114,23 @@ class TypedBytes : public lamps::TerminalBytes {
   bool pauseOver_ = false;
 };
 
-/// The keys as a plain reading finds them. A key is one byte, unless it is
-/// an ESC with more bytes right after it: then it is ESC, any further ESCs,
-/// and either "[" or "O" with an optional second "[", parameter bytes
-/// (0x20..0x3f) and an optional final byte (0x40..0x7e), or one of "P",
-/// "]", "_", "^" and the bytes up to BEL or ESC "\\", or any one other byte.
-/// Up to the "[", "O" or string start a slow pause ends the key; after it
-/// only a long one does.
+/// The keys as a plain reading finds them. A key is one byte, unless it
+/// starts a well-formed UTF-8 character of several bytes whose second byte
+/// comes without a slow pause and every further one without a long pause:
+/// then it is that character. Or it is an ESC with more bytes right after
+/// it: then it is ESC, any further ESCs, and either "[" or "O" with an
+/// optional second "[", parameter bytes (0x20..0x3f) and an optional final
+/// byte (0x40..0x7e), or one of "P", "]", "_", "^" and the bytes up to BEL or
+/// ESC "\\", or any one other byte with those of its UTF-8 character that go
+/// on with it (in time, as above). Up to the "[", "O" or string start a slow
+/// pause ends the key; after it only a long one does.
 std::vector<ReadKey> plainReading(const Typing& typing) {
   const std::string& s = typing.bytes;
+  // Whether byte `i` of a character starting at `start` comes in time.
+  auto inTime = [&](std::size_t start, std::size_t i) {
+    return typing.pauseBefore[i] <=
+           (i == start + 1 ? lamps::kEscapeWaitMilliseconds : lamps::kSequenceWaitMilliseconds);
+  };
   std::vector<ReadKey> keys;
   std::size_t at = 0;
   while (at < s.size()) {
@@ -112,8 +141,17 @@ std::vector<ReadKey> plainReading(const Typing& typing) {
              matches(static_cast<unsigned char>(s[at]));
     };
     auto any = [](int) { return true; };
-    if (static_cast<unsigned char>(s[start]) != kEscape || !here(any)) {
-      keys.push_back({s[start], true, 1});
+    if (static_cast<unsigned char>(s[start]) != kEscape) {
+      std::size_t length = console::testing::referenceUtf8Character(s.substr(start)).length;
+      for (std::size_t i = start + 1; i < start + length; ++i)
+        if (!inTime(start, i)) length = 0;
+      if (length == 0) length = 1;
+      keys.push_back({s.substr(start, length), true, length});
+      at = start + length;
+      continue;
+    }
+    if (!here(any)) {
+      keys.push_back({s.substr(start, 1), true, 1});
       continue;
     }
     while (here([](int b) { return b == kEscape; })) ++at;
@@ -132,9 +170,12 @@ std::vector<ReadKey> plainReading(const Typing& typing) {
         if (terminated) break;
       }
     } else if (here(any)) {
-      ++at;
+      const std::size_t character = at++;
+      while (at < s.size() && inTime(character, at) &&
+             goesOnAsUtf8(std::string_view(s).substr(character, at + 1 - character)))
+        ++at;
     }
-    keys.push_back({static_cast<char>(kEscape), false, at - start});
+    keys.push_back({"\x1b", false, at - start});
   }
   return keys;
 }
@@ -147,12 +188,20 @@ void fail(const char* what) {
 std::vector<ReadKey> readFromMemory(const Typing& typing) {
   TypedBytes bytes(typing);
   std::vector<ReadKey> keys;
-  std::size_t before = 0;
+  // The bytes of the keys so far. The reader may take a few bytes ahead of
+  // the keys, those of a character that turned out incomplete, and hands
+  // them out as keys of their own before it reads on.
+  std::size_t accounted = 0;
   while (std::optional<lamps::Key> key = lamps::readTerminalKey(bytes)) {
-    keys.push_back({key->byte, key->producesCharacter, bytes.taken() - before});
-    before = bytes.taken();
+    const std::size_t length =
+        key->producesCharacter ? 1 + key->moreCount : bytes.taken() - accounted;
+    keys.push_back(
+        {key->producesCharacter ? bytesOf(*key) : "\x1b", key->producesCharacter, length});
+    accounted += length;
+    if (accounted > bytes.taken()) fail("a key of bytes not yet taken");
   }
-  if (bytes.taken() != typing.bytes.size()) fail("the keys ended before the bytes");
+  if (accounted != typing.bytes.size() || bytes.taken() != typing.bytes.size())
+    fail("the keys ended before the bytes");
   if (lamps::readTerminalKey(bytes)) fail("a key after the end");
   return keys;
 }
@@ -184,8 +233,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = at + 1; i < at + key.length; ++i)
       if (typing.pauseBefore[i] > lamps::kSequenceWaitMilliseconds)
         fail("a key across a long pause");
-    if (key.producesCharacter && (key.length != 1 || key.byte != typing.bytes[at]))
-      fail("a character key that is not its one byte");
+    if (key.producesCharacter && key.bytes != typing.bytes.substr(at, key.length))
+      fail("a character key that is not its bytes");
+    if (key.length > 1 && key.producesCharacter &&
+        console::testing::referenceUtf8Character(key.bytes).length != key.length)
+      fail("a key of several bytes that is no UTF-8 character");
     if (!key.producesCharacter &&
         (key.length < 2 || static_cast<unsigned char>(typing.bytes[at]) != kEscape))
       fail("a key without character that is not an escape sequence");
@@ -201,8 +253,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<lamps::Key> got = readFromPipe(typing.bytes);
     bool same = got.size() == expected.size();
     for (std::size_t i = 0; same && i < got.size(); ++i)
-      same = got[i].byte == expected[i].byte &&
-             got[i].producesCharacter == expected[i].producesCharacter;
+      same = got[i].producesCharacter == expected[i].producesCharacter &&
+             (got[i].producesCharacter ? bytesOf(got[i]) : "\x1b") == expected[i].bytes;
     if (!same) fail("the descriptor reader differs from the memory reader");
   }
   return 0;

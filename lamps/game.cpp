@@ -124,7 +124,8 @@ void LampsGame::printSolution() {
 void LampsGame::echo(const Key& key) {
   // The echo and its line end in one piece of the buffer: this runs for
   // every key, and one reserve is faster than a put and a line end.
-  constexpr std::size_t kRoom = std::tuple_size_v<decltype(KeyEcho::bytes)> + 2;
+  constexpr std::size_t kRoom =
+      std::tuple_size_v<decltype(KeyEcho::bytes)> + std::tuple_size_v<decltype(Key::moreBytes)> + 2;
   char* line = out_.reserve(kRoom);
   std::size_t size = 0;
   if (key.producesCharacter) {
@@ -132,6 +133,9 @@ void LampsGame::echo(const Key& key) {
     line[0] = shown.bytes[0];
     line[1] = shown.bytes[1];
     size = shown.size;
+    // The first byte of a character of several bytes is no control byte:
+    // the character is shown as it is.
+    for (std::size_t i = 0; i < key.moreCount; ++i) line[size++] = key.moreBytes[i];
   }
   line[size] = '\r';
   line[size + 1] = '\n';
@@ -142,7 +146,7 @@ void LampsGame::echo(const Key& key) {
 bool LampsGame::handleKey(const Key& key) {
   lastKey = key.byte;
   echo(key);
-  if (!key.producesCharacter) return true;
+  if (!key.producesCharacter || key.moreCount > 0) return true;
 
   char folded = lastKey >= 'A' && lastKey <= 'Z' ? static_cast<char>(lastKey - 'A' + 'a') : lastKey;
   switch (folded) {

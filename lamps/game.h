@@ -58,11 +58,18 @@ std::uint32_t millisecondTick();
 
 /// One key press as the loop sees it.
 struct Key {
-  /// The byte the key delivered; 27 for a key that sends an escape sequence.
+  /// The byte the key delivered, the first of its character's bytes; 27 for
+  /// a key that sends an escape sequence.
   char byte = 0;
   /// False for keys that produce no character (arrows, function keys, ...):
   /// their echo is only a line end and they act on nothing.
   bool producesCharacter = true;
+  /// The further bytes of a character of more than one byte (a UTF-8
+  /// character typed at a terminal, a character of a console's multi-byte
+  /// code page): the first `moreCount` of them. Such a key is echoed whole
+  /// and acts on nothing.
+  std::array<char, 3> moreBytes{};
+  std::uint8_t moreCount = 0;
 };
 
 /// The bytes that show a key's byte in its echo.

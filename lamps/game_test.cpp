@@ -448,6 +448,36 @@ TEST(PlayLoopTest, KeysWithoutCharacterWriteOnlyALineEnd) {
                                 testing::solutionBlock(kWorkedExample) + "OOX ");
 }
 
+/// The key of a character whose bytes, two to four, are `bytes`.
+Key characterKey(std::string_view bytes) {
+  Key key{bytes[0], true};
+  for (char byte : bytes.substr(1)) key.moreBytes[key.moreCount++] = byte;
+  return key;
+}
+
+TEST(PlayLoopTest, ACharacterOfSeveralBytesIsEchoedWholeAndDoesNothing) {
+  // UTF-8 from a terminal, and characters of a console's Shift-JIS code
+  // page, whose second bytes are q and s: they must not act. Nor would a
+  // character that starts with the byte of a command.
+  const std::string banner = "========Die Lumitrix========\r\n";
+  for (Display display : {Display{false, false}, Display{true, false}}) {
+    CapturedOutput output;
+    LampsGame game(output.writer(), display);
+    ScriptedDraws draws(workedExampleDraws());
+    ScriptedKeys keys({Key{'1', true}, characterKey("\u00E4"), characterKey("\U0001F600"),
+                       characterKey("\x82q"), characterKey("q+"), Key{'0', true},
+                       characterKey("\x83s")});
+    game.play(keys, draws, "");
+    EXPECT_EQ(output.text(),
+              banner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n\x82q\r\nq+\r\n0\r\nXOO \x83s\r\n");
+    EXPECT_EQ(game.lastKey, '\x83');
+    // The model reads the same from the bytes, a UTF-8 character as one key.
+    EXPECT_EQ(testing::modelTranscript(kWorkedExample, "1\u00E4\U0001F6000",
+                                       {display.terminal, false, true}),
+              banner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n0\r\nXOO ");
+  }
+}
+
 TEST(PlayLoopTest, StateAfterKeys) {
   CapturedOutput output;
   LampsGame game(output.writer());

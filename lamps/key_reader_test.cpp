@@ -15,25 +15,28 @@
 namespace lamps {
 namespace {
 
-/// Reads every key of `fd`, writing a character key as its byte and a key
-/// without character as "<seq>".
+/// How the tests write a key: a key of one byte as that byte, a character
+/// of several bytes in braces, a key without character as "<seq>".
+std::string shown(const Key& key) {
+  if (!key.producesCharacter) return "<seq>";
+  std::string bytes(1, key.byte);
+  if (key.moreCount == 0) return bytes;
+  bytes.append(key.moreBytes.data(), key.moreCount);
+  return "{" + bytes + "}";
+}
+
+/// Reads every key of `fd`, each as `shown` writes it.
 std::string readAll(int fd, bool escapes) {
   KeyReader reader(fd, escapes, [] {});
   std::string keys;
-  while (std::optional<Key> key = reader.readKey()) {
-    if (key->producesCharacter) {
-      keys += key->byte;
-    } else {
-      keys += "<seq>";
-    }
-  }
+  while (std::optional<Key> key = reader.readKey()) keys += shown(*key);
   // The end stays the end.
   EXPECT_FALSE(reader.readKey().has_value());
   return keys;
 }
 
 TEST(KeyReaderTest, FromAPipeEveryByteIsOneKey) {
-  std::string bytes = std::string("01\x1b[15~\x1bOq\0\xff\r", 13);
+  std::string bytes = std::string("01\x1b[15~\x1bOq\0\xff\r", 13) + "\u00E4\u20AC";
   console::testing::TestPipe pipe(bytes);
   EXPECT_EQ(readAll(pipe.fd(), false), bytes);
 }
@@ -124,13 +127,11 @@ class TypedBursts : public TerminalBytes {
   std::size_t at_ = 0;
 };
 
-/// The keys of `bursts`, a character key as its byte and a key without
-/// character as "<seq>".
+/// The keys of `bursts`, each as `shown` writes it.
 std::string keysOf(std::vector<TypedBursts::Burst> bursts) {
   TypedBursts bytes(std::move(bursts));
   std::string keys;
-  while (std::optional<Key> key = readTerminalKey(bytes))
-    keys += key->producesCharacter ? std::string(1, key->byte) : "<seq>";
+  while (std::optional<Key> key = readTerminalKey(bytes)) keys += shown(*key);
   return keys;
 }
 
@@ -180,6 +181,54 @@ TEST(KeyReaderTest, SequencesAndStringsInSlowPiecesAreStillOneKey) {
     std::string typed;
     for (const TypedBursts::Burst& burst : bursts) typed += burst.bytes + " ";
     EXPECT_EQ(keysOf(bursts), expected) << typed.substr(1);
+  }
+}
+
+TEST(KeyReaderTest, AUtf8CharacterIsOneKeyAndAnythingElseAKeyPerByte) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\u00E4s", "{\u00E4}s"},
+      {"\u20AC\U0001F600\u1E9E", "{\u20AC}{\U0001F600}{\u1E9E}"},
+      {"\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF",
+       "{\u0080}{\u07FF}{\u0800}{\uFFFF}{\U00010000}{\U0010FFFF}"},
+      // Cut short by a byte that cannot go on: the bytes are keys, the byte acts.
+      {"\xC3q", "\xC3q"},
+      {"\xE2\x82q", "\xE2\x82q"},
+      {"\xF0\x9F\x98s", "\xF0\x9F\x98s"},
+      {"\xF0\x9F\x98\xC3\xA4", "\xF0\x9F\x98{\xC3\xA4}"},
+      {"\xE2\x82\x1b[A", "\xE2\x82<seq>"},
+      // Longer forms than needed, surrogates, beyond U+10FFFF, stray bytes.
+      {"\xC0\xAF\xC1\xBF", "\xC0\xAF\xC1\xBF"},
+      {"\xE0\x9F\xBF", "\xE0\x9F\xBF"},
+      {"\xED\xA0\x80", "\xED\xA0\x80"},
+      {"\xF4\x90\x80\x80\xF5\x80", "\xF4\x90\x80\x80\xF5\x80"},
+      {"\x80\xBF\xFF", "\x80\xBF\xFF"},
+      // Cut short by the end of input.
+      {"1\xE2\x82", "1\xE2\x82"},
+      // Alt with a character sends ESC and all of its bytes: one key.
+      {"\x1b\xC3\xA4s", "<seq>s"},
+      {"\x1b\xE2\x82q", "<seq>q"},
+  };
+  for (const auto& [typed, keys] : cases) {
+    console::testing::TestPipe pipe(typed);
+    EXPECT_EQ(readAll(pipe.fd(), true), keys) << ::testing::PrintToString(typed);
+  }
+}
+
+TEST(KeyReaderTest, TheBytesOfACharacterWaitAsLongAsThoseOfASequence) {
+  const int kLong = 2 * kSequenceWaitMilliseconds;
+  const int kSlow = 200;
+  const std::pair<Bursts, std::string> cases[] = {
+      // The second byte may take as long as the byte after an ESC ...
+      {{{0, "\xC3"}, {5, "\xA4"}}, "{\xC3\xA4}"},
+      {{{0, "\xC3"}, {kSlow, "\xA4"}}, "\xC3\xA4"},
+      // ... each further one as long as a byte within a sequence.
+      {{{0, "\xE2\x82"}, {kSlow, "\xAC"}}, "{\xE2\x82\xAC}"},
+      {{{0, "\xF0\x9F"}, {kSlow, "\x98"}, {kSlow, "\x80"}}, "{\xF0\x9F\x98\x80}"},
+      {{{0, "\xE2\x82"}, {kLong, "\xAC"}}, "\xE2\x82\xAC"},
+      {{{0, "\xF0\x9F\x98"}, {kLong, "\x80s"}}, "\xF0\x9F\x98\x80s"},
+  };
+  for (const auto& [bursts, expected] : cases) {
+    EXPECT_EQ(keysOf(bursts), expected) << ::testing::PrintToString(bursts[0].bytes);
   }
 }
 

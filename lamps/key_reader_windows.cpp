@@ -1,5 +1,5 @@
 // KeyReader on Windows. From a console, keys come as key events
-// (ReadConsoleInputA), so no escape sequence has to be taken apart; from a
+// (ReadConsoleInputW), so no escape sequence has to be taken apart; from a
 // pipe or file every byte is one key, as on POSIX systems.
 #include <io.h>
 
@@ -10,9 +10,19 @@
 
 namespace lamps {
 
-std::optional<Key> keyOfEvent(const KEY_EVENT_RECORD& event) {
+std::optional<Key> ConsoleKeys::keyOfEvent(const KEY_EVENT_RECORD& event) {
   if (!event.bKeyDown) return std::nullopt;
-  if (event.uChar.AsciiChar != 0) return Key{event.uChar.AsciiChar, true};
+  const wchar_t unit = event.uChar.UnicodeChar;
+  if (unit != 0) {
+    if (IS_HIGH_SURROGATE(unit)) {
+      highSurrogate_ = unit;
+      return std::nullopt;
+    }
+    wchar_t units[2] = {highSurrogate_, unit};
+    const bool pair = highSurrogate_ != 0 && IS_LOW_SURROGATE(unit);
+    highSurrogate_ = 0;
+    return pair ? keyOfCharacter(units, 2) : keyOfCharacter(units + 1, 1);
+  }
   switch (event.wVirtualKeyCode) {
     case VK_SHIFT:
     case VK_CONTROL:
@@ -26,6 +36,23 @@ std::optional<Key> keyOfEvent(const KEY_EVENT_RECORD& event) {
     default:
       return Key{27, false};
   }
+}
+
+Key ConsoleKeys::keyOfCharacter(const wchar_t* units, int count) const {
+  // No "best fit": a character the code page lacks must not turn into a
+  // look-alike that acts, such as a full-width Q into Q. It becomes the code
+  // page's default character instead. UTF-8 takes no flags.
+  const DWORD flags = codePage_ == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  char bytes[8];
+  int size =
+      ::WideCharToMultiByte(codePage_, flags, units, count, bytes, sizeof bytes, nullptr, nullptr);
+  if (size <= 0)
+    size = ::WideCharToMultiByte(codePage_, 0, units, count, bytes, sizeof bytes, nullptr, nullptr);
+  Key key{'?', true};
+  if (size <= 0 || size > 1 + static_cast<int>(key.moreBytes.size())) return key;
+  key.byte = bytes[0];
+  for (int i = 1; i < size; ++i) key.moreBytes[key.moreCount++] = bytes[i];
+  return key;
 }
 
 namespace {
@@ -67,7 +94,9 @@ std::optional<Key> KeyReader::readKey() {
     takeByte();
     return Key{static_cast<char>(byte), true};
   }
-  // A console: KeyboardMode is active on it.
+  // A console: KeyboardMode is active on it. Its characters are echoed in
+  // its output code page.
+  static ConsoleKeys consoleKeys(::GetConsoleOutputCP());
   if (repeatsLeft > 0) {
     --repeatsLeft;
     return repeatedKey;
@@ -77,12 +106,12 @@ std::optional<Key> KeyReader::readKey() {
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
-    if (!::ReadConsoleInputA(console, &record, 1, &count)) {
+    if (!::ReadConsoleInputW(console, &record, 1, &count)) {
       readError_ = EIO;
       return std::nullopt;
     }
     if (count == 0 || record.EventType != KEY_EVENT) continue;
-    std::optional<Key> key = keyOfEvent(record.Event.KeyEvent);
+    std::optional<Key> key = consoleKeys.keyOfEvent(record.Event.KeyEvent);
     if (!key) continue;
     WORD repeats = record.Event.KeyEvent.wRepeatCount;
     repeatedKey = *key;

@@ -1,10 +1,15 @@
 // Fuzzing the key loop: any seed, any first argument, any key bytes, every
-// byte one key as from a pipe. What the loop writes must be byte for byte
-// what the plain model writes for the automaton that the reference generation
-// draws from the same seed.
+// byte one key as from a pipe, or the keys as typed at a UTF-8 terminal.
+// What the loop writes must be byte for byte what the plain model writes for
+// the automaton that the reference generation draws from the same seed.
 //
 // Input: 4 bytes seed (little endian), 1 byte argument length, the argument,
-// then the keys. Missing bytes count as 0.
+// then the keys. Missing bytes count as 0. With the top bit of the length
+// byte set (the length is then the other seven bits), the keys are typed at
+// a terminal: the terminal key reader takes them apart, with no pause
+// between any two bytes, a UTF-8 character of several bytes being one key,
+// and the output goes to a terminal. ESC bytes are left out there, as the
+// escape sequences they start are fuzz_lamps_escapes' part.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -20,6 +25,7 @@
 #include "generation_model.h"
 #include "output_writer.h"
 #include "play_model.h"
+#include "terminal_keys.h"
 
 namespace {
 
@@ -34,6 +40,21 @@ class ByteKeys : public lamps::KeySource {
   }
 
  private:
+  std::string_view bytes_;
+};
+
+/// The keys of bytes typed at a terminal all at once.
+class TypedKeys : public lamps::KeySource, private lamps::TerminalBytes {
+ public:
+  explicit TypedKeys(std::string_view bytes) : bytes_(bytes) {}
+  std::optional<lamps::Key> readKey() override { return lamps::readTerminalKey(*this); }
+
+ private:
+  int peekByte(int) override {
+    return bytes_.empty() ? kEnd : static_cast<unsigned char>(bytes_.front());
+  }
+  void takeByte() override { bytes_.remove_prefix(1); }
+
   std::string_view bytes_;
 };
 
@@ -78,18 +99,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < seedBytes.size(); ++i)
     seed |= static_cast<std::uint32_t>(static_cast<unsigned char>(seedBytes[i])) << (8 * i);
   std::string_view lengthByte = take(1);
-  std::size_t argumentLength = lengthByte.empty() ? 0 : static_cast<unsigned char>(lengthByte[0]);
-  std::string_view argument = take(argumentLength);
-  std::string_view keys = input;
+  const unsigned lengthBits = lengthByte.empty() ? 0 : static_cast<unsigned char>(lengthByte[0]);
+  const bool typed = (lengthBits & 0x80) != 0;
+  std::string_view argument = take(lengthBits & 0x7F);
+  std::string keys(input);
+  if (typed) std::erase(keys, '\x1b');
 
   int fd = outputFile();
   if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) std::abort();
   // A small buffer, so that the loop also writes across many flushes.
   console::OutputWriter out(fd, 256);
-  lamps::LampsGame game(out);
+  lamps::LampsGame game(out, {typed, false});
   lamps::MersenneDraws draws(seed);
-  ByteKeys source(keys);
-  game.play(source, draws, argument);
+  ByteKeys piped(keys);
+  TypedKeys atTerminal(keys);
+  game.play(typed ? static_cast<lamps::KeySource&>(atTerminal) : piped, draws, argument);
   out.flush();
 
   bool repair = argument != lamps::kAllowNotVisitableStates;
@@ -110,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (repair && !(seen[1] && seen[2])) fail("a state cannot be reached after repair");
   if (!(drawn == lamps::testing::referenceGeneration(seed, repair)))
     fail("generation differs from the reference");
-  if (readBack(fd) != lamps::testing::modelTranscript(drawn, keys))
+  if (readBack(fd) != lamps::testing::modelTranscript(drawn, keys, {typed, false, typed}))
     fail("the loop's output differs from the model's");
   return 0;
 }

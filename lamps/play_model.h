@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "utf8_reference.h"
+
 namespace lamps::testing {
 
 /// An automaton as the tests write it: successors and kind of each state.
@@ -49,9 +51,13 @@ struct Screen {
   /// Keys from a pipe with the output on a terminal: when the keys run out
   /// after a lamp line, a line end follows it.
   bool lineEndAtEndOfKeys = false;
+  /// Keys typed at a UTF-8 terminal: a well-formed character of several
+  /// bytes is one key, echoed whole, that does nothing.
+  bool charactersAreKeys = false;
 };
 
-/// Everything the program writes for `keys`, one byte a key.
+/// Everything the program writes for `keys`, one byte a key (but see
+/// Screen::charactersAreKeys).
 inline std::string modelTranscript(const Table& table, std::string_view keys, Screen screen = {}) {
   static const int lampsOfKind[3][2] = {{0, 1}, {0, 2}, {1, 2}};
   std::string out = "========Die Lumitrix========\r\n";
@@ -70,7 +76,16 @@ inline std::string modelTranscript(const Table& table, std::string_view keys, Sc
   };
   lampLine();
   bool quit = false;
-  for (char key : keys) {
+  for (std::size_t at = 0; at < keys.size(); ++at) {
+    const std::size_t length =
+        screen.charactersAreKeys ? console::testing::referenceUtf8Character(keys.substr(at)).length
+                                 : 0;
+    if (length > 0) {
+      out += std::string(keys.substr(at, length)) + "\r\n";
+      at += length - 1;
+      continue;
+    }
+    const char key = keys[at];
     echo(static_cast<unsigned char>(key));
     char lower = static_cast<char>(key >= 'A' && key <= 'Z' ? key + 32 : key);
     if (lower == '0' || lower == '1') {

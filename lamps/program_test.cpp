@@ -54,6 +54,10 @@ TEST(ProgramTest, PipedKeysFollowTheModel) {
   }
 }
 
+TEST(ProgramTest, PipedKeysAreOneKeyPerByteAlsoForCharactersOfSeveralBytes) {
+  runAndCheck("1\u00E4\u20AC0\xC3\U0001F600q");
+}
+
 TEST(ProgramTest, EndOfInputEndsQuietlyWithStatusZero) {
   runAndCheck("");
   runAndCheck("0110r1");

@@ -1129,5 +1129,34 @@ TEST(SignalTimingTest, AnySignalsAtAnyMomentEndAsWithTheDefaultActions) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Characters of several bytes typed at a UTF-8 terminal.
+
+TEST(TerminalTest, ACharacterOfSeveralBytesIsOneKeyEchoedWhole) {
+  TerminalSession terminal;
+  ModelledSession session(terminal);
+  session.key('1');
+  for (std::string_view character : {"\u00E4", "\u20AC", "\U0001F600", "\u1E9E"}) {
+    terminal.send(character);
+    EXPECT_EQ(terminal.read(character.size() + 2), std::string(character) + "\r\n");
+  }
+  // Cut short by a byte that cannot go on, by a pause, or ill-formed: each
+  // byte is a key of its own, shown as it is, and does nothing.
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\xE2\x82x", "\xE2\r\n\x82\r\nx\r\n"},
+      {"\xF0\x9F\x98", "\xF0\r\n\x9F\r\n\x98\r\n"},
+      {"\xC0\xAF", "\xC0\r\n\xAF\r\n"},
+      {"\xED\xA0\x80", "\xED\r\n\xA0\r\n\x80\r\n"},
+  };
+  for (const auto& [typed, shown] : cases) {
+    terminal.send(typed);
+    EXPECT_EQ(terminal.read(shown.size()), shown) << ::testing::PrintToString(typed);
+  }
+  // The lamps are as they were.
+  session.key('s');
+  session.key('q');
+  expectExitedNormally(terminal);
+}
+
 }  // namespace
 }  // namespace lamps

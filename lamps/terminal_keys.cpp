@@ -1,5 +1,11 @@
 #include "terminal_keys.h"
 
+#include <algorithm>
+#include <cassert>
+#include <iterator>
+
+#include "utf8.h"
+
 namespace lamps {
 
 namespace {
@@ -46,6 +52,23 @@ void skipString(TerminalBytes& bytes) {
   }
 }
 
+/// Takes the bytes after `lead` that continue its UTF-8 character, as far as
+/// they do and come in time, into the further bytes of `key`. Returns
+/// whether the character is complete; a byte that begins no sequence of
+/// several bytes is complete by itself.
+bool takeCharacterTail(TerminalBytes& bytes, int lead, Key& key) {
+  const console::Utf8Lead sequence = console::utf8Lead(static_cast<unsigned char>(lead));
+  for (int position = 1; position < sequence.length; ++position) {
+    int wait = position == 1 ? kEscapeWaitMilliseconds : kSequenceWaitMilliseconds;
+    int byte = bytes.peekByte(wait);
+    if (byte < 0 || !sequence.continuesWith(position, static_cast<unsigned char>(byte)))
+      return false;
+    bytes.takeByte();
+    key.moreBytes[key.moreCount++] = static_cast<char>(byte);
+  }
+  return true;
+}
+
 /// Takes the rest of an escape sequence whose ESC is already taken.
 void skipEscapeSequence(TerminalBytes& bytes) {
   // Alt with another key sends ESC and that key, so an ESC in front of a
@@ -62,20 +85,38 @@ void skipEscapeSequence(TerminalBytes& bytes) {
       skipString(bytes);
       return;
     }
-    if (byte != kEscape) return;
+    if (byte != kEscape) {
+      // Alt with a character of several bytes sends ESC and all of them.
+      Key character;
+      takeCharacterTail(bytes, byte, character);
+      return;
+    }
   }
 }
 
 }  // namespace
 
 std::optional<Key> readTerminalKey(TerminalBytes& bytes) {
+  if (bytes.heldBegin_ != bytes.heldEnd_) return Key{bytes.held_[bytes.heldBegin_++], true};
   int byte = bytes.peekByte(-1);
   if (byte < 0) return std::nullopt;
   bytes.takeByte();
-  if (byte != kEscape) return Key{static_cast<char>(byte), true};
-  if (bytes.peekByte(kEscapeWaitMilliseconds) < 0) return Key{static_cast<char>(kEscape), true};
-  skipEscapeSequence(bytes);
-  return Key{static_cast<char>(kEscape), false};
+  if (byte == kEscape) {
+    if (bytes.peekByte(kEscapeWaitMilliseconds) < 0) return Key{static_cast<char>(kEscape), true};
+    skipEscapeSequence(bytes);
+    return Key{static_cast<char>(kEscape), false};
+  }
+  Key key{static_cast<char>(byte), true};
+  if (!takeCharacterTail(bytes, byte, key)) {
+    // Incomplete: one key per byte, this one first, then those taken after it.
+    // A sequence that falls short keeps at most two bytes after its first.
+    assert(key.moreCount <= std::size(bytes.held_));
+    std::copy(key.moreBytes.begin(), key.moreBytes.begin() + key.moreCount, bytes.held_);
+    bytes.heldBegin_ = 0;
+    bytes.heldEnd_ = key.moreCount;
+    key.moreCount = 0;
+  }
+  return key;
 }
 
 }  // namespace lamps

@@ -124,6 +124,8 @@ void writeReport(console::OutputWriter& out, std::string_view kind, std::string_
 /// The expected output of a run on `bytes`, and its exit status.
 int simpleRun(std::string_view bytes, console::OutputWriter& out) {
   out.write("==Kalvendor==\r\n");
+  // A byte-order mark at the very start is no part of the text.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   SimpleInput input(bytes);
   std::int32_t income = 0;
   std::vector<std::int32_t> prices;

@@ -230,6 +230,7 @@ void readInput(PlannerState& state, console::LineReader& in, console::OutputWrit
   out.write("==Kalvendor==");
   out.endLine();
   state.prices.clear();
+  in.dropByteOrderMark();
   readIncome(state, in);
   state.inputTotal = state.income;
   in.readLine(state.priceLine);

@@ -34,6 +34,9 @@ if ! $programsOnly; then
   command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
   command -v file >/dev/null || missing+=(file)
   command -v lintian >/dev/null || missing+=(lintian)
+  # Unicode's CaseFolding.txt, which the committed case folding table of
+  # garments is checked against.
+  [ -f /usr/share/unicode/CaseFolding.txt ] || missing+=(unicode-data)
 fi
 if $windows; then
   # GoogleTest for MinGW is built from the source libgtest-dev ships.
