@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -78,22 +76,32 @@ TEST(KeyReaderTest, EscapeAtTheEndOfInputIsTheEscapeKey) {
 }
 
 TEST(KeyReaderTest, EscapeAloneForAWhileIsTheEscapeKey) {
+  // The bytes are written from the reader's own wait hook, one part before
+  // each wait, so the test does not depend on how fast anything runs: an
+  // empty part lets that wait time out on the real pipe.
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  std::thread typist([fd = fds[1]] {
-    auto pause = std::chrono::milliseconds(4 * kEscapeWaitMilliseconds);
-    EXPECT_EQ(::write(fd, "\x1b", 1), 1);
-    std::this_thread::sleep_for(pause);
-    EXPECT_EQ(::write(fd, "q", 1), 1);
-    // A sequence that arrives in two parts quickly is still one key.
-    EXPECT_EQ(::write(fd, "\x1b[1", 3), 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(::write(fd, "5~r", 3), 3);
-    ::close(fd);
+  std::vector<std::string> parts = {
+      "\x1b",    // before the wait for a key
+      "",        // before the wait for a byte after ESC: it times out
+      "q",       // before the wait for the next key
+      "\x1b[1",  // a sequence that arrives in two parts is still one key
+      "5~r",     // before the wait for the rest of the sequence
+  };
+  std::size_t next = 0;
+  KeyReader reader(fds[0], true, [&] {
+    if (next < parts.size()) {
+      const std::string& part = parts[next++];
+      EXPECT_EQ(::write(fds[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    } else if (fds[1] >= 0) {
+      ::close(fds[1]);
+      fds[1] = -1;
+    }
   });
-  std::string keys = readAll(fds[0], true);
-  typist.join();
+  std::string keys;
+  while (std::optional<Key> key = reader.readKey()) keys += shown(*key);
   ::close(fds[0]);
+  EXPECT_EQ(next, parts.size());
   EXPECT_EQ(keys, "\x1bq<seq>r");
 }
 

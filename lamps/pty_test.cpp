@@ -352,7 +352,9 @@ class ModelledSession {
     EXPECT_EQ(terminal_.read(2), "\r\n") << sequence.substr(1);
   }
 
-  /// The same, sent in pieces with `pauseMilliseconds` after each but the last.
+  /// The same, sent in pieces with `pauseMilliseconds` after each but the last:
+  /// far below the wait for the rest of a sequence, so a slow machine only
+  /// makes the pieces arrive together, which reads the same.
   void keyWithoutCharacterInPieces(const std::vector<std::string>& pieces, int pauseMilliseconds) {
     if (::testing::Test::HasFailure()) return;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -456,7 +458,7 @@ TEST(TerminalTest, SequencesAndStringsInSlowPiecesChangeNothing) {
       {"\x1b_r", "s\x1b\\"},                   // an APC string
   };
   for (const std::vector<std::string>& sequence : pieces)
-    session.keyWithoutCharacterInPieces(sequence, 200);
+    session.keyWithoutCharacterInPieces(sequence, 50);
   EXPECT_EQ(terminal.readRest(), "");
   session.key('0');
   session.key('q');
