@@ -5,7 +5,6 @@
 //
 // Input: 4 bytes seed (little endian), 1 byte argument length, the argument,
 // then the keys. Missing bytes count as 0.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,6 +17,7 @@
 
 #include "game.h"
 #include "generation_model.h"
+#include "memory_file.h"
 #include "output_writer.h"
 #include "play_model.h"
 
@@ -40,7 +40,7 @@ class ByteKeys : public lamps::KeySource {
 /// An in-memory file the loop's output goes to and is read back from.
 int outputFile() {
   static int fd = [] {
-    int made = ::memfd_create("lamps-fuzz-output", 0);
+    int made = console::testing::openNamelessFile("lamps-fuzz-output");
     if (made < 0) std::abort();
     return made;
   }();
