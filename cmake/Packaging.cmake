@@ -54,21 +54,55 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # cpack --config CPackSourceConfig.cmake: the sources alone, as a tarball.
+# The patterns are written into the CPack configuration files as CMake
+# strings and read back from there, so their backslashes are doubled once
+# more: each pattern's "\." is "\\\\." here.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build/" "/\\.cache/" "/compile_commands\\.json$")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/" "/\\\\.cache/" "/compile_commands\\\\.json$")
+
+# The architecture of the programs: this machine's for a native build, and
+# for a cross build Debian's name of the toolchain's processor. dpkg-shlibdeps
+# knows the libraries of this machine's architecture only, so a cross-built
+# package names no dependencies.
+if(CMAKE_CROSSCOMPILING)
+  set(debianArchitectures "^(i.86|x86)$=i386" "^(x86_64|amd64|AMD64)$=amd64"
+                          "^(aarch64|arm64)$=arm64" "^armv7=armhf" "^arm=armel" "^s390x$=s390x"
+                          "^(ppc64le|powerpc64le)$=ppc64el" "^riscv64$=riscv64")
+  set(packageArchitecture)
+  foreach(entry ${debianArchitectures})
+    string(REPLACE "=" ";" entry ${entry})
+    list(GET entry 0 processorPattern)
+    if(NOT packageArchitecture AND CMAKE_SYSTEM_PROCESSOR MATCHES "${processorPattern}")
+      list(GET entry 1 packageArchitecture)
+    endif()
+  endforeach()
+  if(NOT packageArchitecture)
+    message(WARNING "No Debian architecture known for the processor ${CMAKE_SYSTEM_PROCESSOR}: "
+                    "the package is labelled ${CMAKE_SYSTEM_PROCESSOR}")
+    set(packageArchitecture ${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${packageArchitecture})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+  find_program(DPKG dpkg)
+  if(DPKG)
+    execute_process(COMMAND ${DPKG} --print-architecture
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${packageRevision})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)
 
 # cpack, then the package unpacked with dpkg -x and its programs run there.
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(BUILD_TESTING AND DPKG_SHLIBDEPS AND NOT SANITIZED_BUILD)
+if(BUILD_TESTING AND DPKG_SHLIBDEPS AND NOT SANITIZED_BUILD AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME debian_package_unpacks_and_runs
            COMMAND ${PROJECT_SOURCE_DIR}/tools/test-deb-package.sh ${PROJECT_BINARY_DIR})
   # It installs the build tree as the install test does.

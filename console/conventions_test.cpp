@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform_features.h"
 #include "run_process.h"
 
 namespace {
@@ -99,6 +100,7 @@ ProcessOptions withTimeout() {
 }
 
 TEST(ConventionsTest, AFullDeviceIsAWriteErrorOnEveryPath) {
+  if (console::testing::fullDevice() == nullptr) GTEST_SKIP() << "no full device here";
   struct Case {
     const Program& program;
     const char* what;
@@ -121,7 +123,7 @@ TEST(ConventionsTest, AFullDeviceIsAWriteErrorOnEveryPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program.name) + ": " + c.what);
     ProcessOptions options = withTimeout();
-    options.standardOutputPath = "/dev/full";
+    options.standardOutputPath = console::testing::fullDevice();
     ProcessResult result = runProcess(c.program.path, c.arguments, c.input, options);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.signal, 0);
@@ -224,6 +226,9 @@ TEST(ConventionsTest, ANonBlockingOutputWithASlowReaderGetsTheWholeOutput) {
 }
 
 TEST(ConventionsTest, TwoRunsOnAFailingInputGiveTheSameBytes) {
+#if !HAVE_DL_ITERATE_PHDR
+  GTEST_SKIP() << "this build reports the run-time address, which follows the load address";
+#endif
   // The code address in the report must not follow the program's load
   // address, which differs from run to run.
   struct Case {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "line_reader.h"
 #include "output_writer.h"
@@ -91,6 +92,12 @@ int runProgram(const char* programName, OutputWriter& out, const std::function<v
       out.flush();
       writeErrorReport(out, error);
     } catch (const std::bad_alloc&) {
+      out.flush();
+      writeErrorReport(out, UnhandledError("EOutOfMemory", "Out of memory"));
+    } catch (const std::length_error&) {
+      // A container asked to grow beyond what the address space can hold
+      // (on a 32-bit system, long before memory runs out): memory
+      // exhausted all the same.
       out.flush();
       writeErrorReport(out, UnhandledError("EOutOfMemory", "Out of memory"));
     } catch (const ReadError& failure) {

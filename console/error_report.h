@@ -37,7 +37,8 @@ class UnhandledError {
 
 /// Runs `body` and turns its outcome into an exit status: 0 after a normal
 /// end; the report and 217 after an UnhandledError or exhausted memory
-/// ("EOutOfMemory" / "Out of memory"); a one-line message on standard error
+/// ("EOutOfMemory" / "Out of memory"; std::bad_alloc, or std::length_error
+/// from a container that the address space cannot hold); a one-line message on standard error
 /// ("<program>: write error: <reason>") and 217 when standard output refuses
 /// the bytes; likewise "<program>: read error: <reason>" and 217 when standard
 /// input cannot be read (a ReadError). Such a message starts on a line of its

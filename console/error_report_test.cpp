@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "capture_output.h"
 #include "line_reader.h"
@@ -41,9 +44,19 @@ TEST(ErrorReportTest, ReportFollowsEverythingWrittenBefore) {
 }
 
 TEST(ErrorReportTest, ExhaustedMemoryIsReportedAsOutOfMemory) {
-  auto [status, text] = run([](console::OutputWriter&) { throw std::bad_alloc(); });
-  EXPECT_EQ(status, 217);
-  EXPECT_NE(text.find("\r\nEOutOfMemory : Out of memory\r\n"), std::string::npos) << text;
+  const std::function<void(console::OutputWriter&)> exhaustions[] = {
+      [](console::OutputWriter&) { throw std::bad_alloc(); },
+      // A table longer than the address space holds, as on a 32-bit system.
+      [](console::OutputWriter&) {
+        std::vector<std::uint64_t> table;
+        table.reserve(table.max_size() + 1);
+      },
+  };
+  for (const auto& exhaustion : exhaustions) {
+    auto [status, text] = run(exhaustion);
+    EXPECT_EQ(status, 217);
+    EXPECT_NE(text.find("\r\nEOutOfMemory : Out of memory\r\n"), std::string::npos) << text;
+  }
 }
 
 TEST(ErrorReportTest, NormalEndFlushesAndReturnsZero) {

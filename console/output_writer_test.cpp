@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "capture_output.h"
+#include "run_process.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ TEST(OutputWriterTest, KeepsOrderAcrossSmallBufferAndLargeWrites) {
 }
 
 TEST(OutputWriterTest, AFullDeviceIsReportedAsWriteError) {
-  int fd = ::open("/dev/full", O_WRONLY);
+  if (console::testing::fullDevice() == nullptr) GTEST_SKIP() << "no full device here";
+  int fd = ::open(console::testing::fullDevice(), O_WRONLY);
   ASSERT_GE(fd, 0);
   OutputWriter out(fd, 16);
   out.write("hello");

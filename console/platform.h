@@ -57,7 +57,9 @@ std::uint32_t millisecondsSinceStart();
 
 /// `runTimeAddress`, a code address of this program, as the linker laid it
 /// out: less the offset at which the program was loaded, so that it is the
-/// same on every run of one build despite address-space randomisation.
+/// same on every run of one build despite address-space randomisation. On a
+/// system that cannot tell the load offset (platform_features.h), the
+/// run-time address itself.
 std::uintptr_t linkTimeAddress(std::uintptr_t runTimeAddress);
 
 }  // namespace console::platform

@@ -1,5 +1,10 @@
-// The console layer's operating-system calls on POSIX systems.
+// The console layer's operating-system calls on POSIX systems. What POSIX
+// does not promise is used where platform_features.h says the system has it.
+#include "platform_features.h"
+
+#if HAVE_DL_ITERATE_PHDR
 #include <link.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -27,6 +32,7 @@ int waitFor(int fd, short events) {
 
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
+#if HAVE_DL_ITERATE_PHDR
 struct AddressSearch {
   std::uintptr_t address;
   std::uintptr_t loadOffset = 0;
@@ -47,6 +53,7 @@ int findLoadOffset(dl_phdr_info* object, std::size_t, void* data) {
   }
   return 0;
 }
+#endif
 
 }  // namespace
 
@@ -91,11 +98,16 @@ bool endIfReaderHasGone(int error) {
 }
 
 std::uintptr_t linkTimeAddress(std::uintptr_t runTimeAddress) {
+#if HAVE_DL_ITERATE_PHDR
   // The load offset of a position-independent program changes from run to
   // run; that of a fixed-address program is 0.
   AddressSearch search{runTimeAddress};
   ::dl_iterate_phdr(findLoadOffset, &search);
   return runTimeAddress - search.loadOffset;
+#else
+  // POSIX has no way to ask where the program was loaded.
+  return runTimeAddress;
+#endif
 }
 
 void prepareStandardStreams() {
@@ -105,7 +117,7 @@ void prepareStandardStreams() {
 void* allocateAligned(std::size_t bytes, std::size_t alignment) {
   void* memory = nullptr;
   if (::posix_memalign(&memory, alignment, bytes) != 0) return nullptr;
-#ifdef MADV_HUGEPAGE
+#if HAVE_MADV_HUGEPAGE
   // Only the whole huge pages of the block can be marked.
   ::madvise(memory, bytes - bytes % alignment, MADV_HUGEPAGE);
 #endif
@@ -116,7 +128,7 @@ void freeAligned(void* memory) { std::free(memory); }
 
 std::uint32_t millisecondsSinceStart() {
   timespec now{};
-#ifdef CLOCK_BOOTTIME
+#if HAVE_CLOCK_BOOTTIME
   // Linux: the time asleep counts too, as it does for an uptime.
   ::clock_gettime(CLOCK_BOOTTIME, &now);
 #else

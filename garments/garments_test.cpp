@@ -181,6 +181,8 @@ TEST(GarmentsProcessTest, ManyRepeatedPairsAreAllKept) {
 
 #if !defined(SANITIZED_BUILD)
 TEST(GarmentsProcessTest, ExhaustedMemoryEndsInReportAfterCompleteOutput) {
+  if (!console::testing::addressSpaceLimitIsEnforced())
+    GTEST_SKIP() << "an address-space limit holds no program here";
   // Twelve garments without pairs ask for 12! records; under a small
   // address-space limit the records of some level cannot be stored.
   const std::string input = "a b c d e f g h i j k l\n";

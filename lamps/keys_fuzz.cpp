@@ -10,7 +10,6 @@
 // between any two bytes, a UTF-8 character of several bytes being one key,
 // and the output goes to a terminal. ESC bytes are left out there, as the
 // escape sequences they start are fuzz_lamps_escapes' part.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -23,6 +22,7 @@
 
 #include "game.h"
 #include "generation_model.h"
+#include "memory_file.h"
 #include "output_writer.h"
 #include "play_model.h"
 #include "terminal_keys.h"
@@ -61,7 +61,7 @@ class TypedKeys : public lamps::KeySource, private lamps::TerminalBytes {
 /// An in-memory file the loop's output goes to and is read back from.
 int outputFile() {
   static int fd = [] {
-    int made = ::memfd_create("lamps-fuzz-output", 0);
+    int made = console::testing::openNamelessFile("lamps-fuzz-output");
     if (made < 0) std::abort();
     return made;
   }();

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "descriptors.h"
 #include "play_model.h"
+#include "run_process.h"
 
 namespace lamps {
 namespace {
@@ -92,7 +93,7 @@ class TerminalSession {
     int events[2];
     if (::pipe(go) != 0 || ::pipe(events) != 0) throw std::runtime_error("pipe");
     winsize size{24, 80, 0, 0};
-    pid_t pid = ::forkpty(&master_, nullptr, nullptr, &size);
+    pid_t pid = console::testing::forkOnPseudoTerminal(master_, &size);
     if (pid < 0) throw std::runtime_error("forkpty");
     if (pid == 0) {
       ::close(go[1]);
@@ -258,8 +259,9 @@ class TerminalSession {
       ::dup2(output.fd, STDOUT_FILENO);
       ::close(output.fd);
     }
-    const char* argv[] = {LAMPS_PROGRAM, argument, nullptr};
-    ::execv(LAMPS_PROGRAM, const_cast<char* const*>(argv));
+    std::vector<std::string> arguments;
+    if (argument != nullptr) arguments.emplace_back(argument);
+    console::testing::execProgram(LAMPS_PROGRAM, arguments);
     ::_exit(127);
   }
 
@@ -487,23 +489,50 @@ void expectFirstLampLine(TerminalSession& terminal) {
   EXPECT_EQ(shown.size(), kBanner.size() + 4) << shown;
 }
 
+/// The signals whose default action ends a program: POSIX's, and those of
+/// the system beyond them.
+std::vector<int> endingSignals() {
+  std::vector<int> signals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+                              SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV,
+                              SIGBUS,  SIGFPE,    SIGILL,  SIGTRAP, SIGSYS};
+#ifdef SIGPWR
+  signals.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPOLL
+  signals.push_back(SIGPOLL);
+#endif
+#ifdef SIGRTMIN
+  signals.insert(signals.end(), {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX});
+#endif
+  return signals;
+}
+
 TEST(TerminalTest, EverySignalThatEndsTheProgramRestoresTheSettingsFirst) {
-  const int signals[] = {SIGINT,  SIGTERM,   SIGHUP,       SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
-                         SIGUSR2, SIGVTALRM, SIGPROF,      SIGXCPU, SIGXFSZ, SIGPWR,  SIGABRT,
-                         SIGSEGV, SIGBUS,    SIGFPE,       SIGILL,  SIGTRAP, SIGSYS,  SIGSTKFLT,
-                         SIGPOLL, SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX};
-  for (int signal : signals) {
+  std::string unsendable;
+  for (int signal : endingSignals()) {
     SCOPED_TRACE(strsignal(signal));
     TerminalSession terminal;
     expectFirstLampLine(terminal);
     EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
-    ::kill(terminal.program(), signal);
+    if (::kill(terminal.program(), signal) != 0) {
+      // A valid signal number refused: an emulator that has no host signal
+      // for it (qemu-user has none for the last two real-time signals).
+      ASSERT_EQ(errno, EINVAL) << std::strerror(errno);
+      unsendable.append(" ").append(std::to_string(signal));
+      continue;
+    }
     std::optional<int> status = terminal.waitStatus();
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     ASSERT_TRUE(WIFSIGNALED(*status));
     EXPECT_EQ(WTERMSIG(*status), signal);
     EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
   }
+  if (!unsendable.empty())
+    GTEST_SKIP() << "kill refuses these signals here (EINVAL):" << unsendable
+                 << "; the others passed";
 }
 
 TEST(TerminalTest, SignalsThatDoNotEndTheProgramChangeNothing) {
@@ -673,7 +702,8 @@ TEST(TerminalTest, HangUpEndsTheProgram) {
 }
 
 TEST(TerminalTest, AFullOutputDeviceIsReportedAfterTheSettingsAreBack) {
-  int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (console::testing::fullDevice() == nullptr) GTEST_SKIP() << "no full device here";
+  int full = ::open(console::testing::fullDevice(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
   TerminalSession terminal(nullptr, {full});
   ::close(full);
@@ -720,7 +750,7 @@ TEST(TerminalTest, AReaderThatGoesAwayEndsTheGameQuietlyWithTheSettingsBack) {
   for (bool sigpipeIgnored : {false, true}) {
     SCOPED_TRACE(sigpipeIgnored ? "SIGPIPE ignored" : "SIGPIPE default");
     int pipeFds[2];
-    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    console::testing::openPipe(pipeFds);
     TerminalSession terminal(nullptr, {pipeFds[1], pipeFds[0], sigpipeIgnored});
     ::close(pipeFds[1]);
     std::string shown = readFrom(pipeFds[0], kBanner.size() + 4);
@@ -750,11 +780,9 @@ struct PipedKeysResult {
 /// that passes the bytes on as written, and returns everything shown.
 PipedKeysResult runPipedKeysOntoATerminal(const std::string& keys) {
   PipedKeysResult result;
-  int master = -1;
-  int slave = -1;
+  auto [master, slave] = console::testing::openPseudoTerminal();
   int input[2];
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || ::pipe(input) != 0)
-    return result;
+  if (::pipe(input) != 0) return result;
   termios settings{};
   ::tcgetattr(slave, &settings);
   settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -767,7 +795,7 @@ PipedKeysResult runPipedKeysOntoATerminal(const std::string& keys) {
     ::close(input[1]);
     ::close(master);
     ::close(slave);
-    ::execl(LAMPS_PROGRAM, LAMPS_PROGRAM, static_cast<char*>(nullptr));
+    console::testing::execProgram(LAMPS_PROGRAM, {});
     ::_exit(127);
   }
   ::close(input[0]);
@@ -800,15 +828,18 @@ TEST(TerminalTest, PipedKeysOntoATerminalEndWithALineEnd) {
 /// returns everything the terminal showed.
 std::string runInShell(std::string_view keys) {
   int master = -1;
-  pid_t shell = ::forkpty(&master, nullptr, nullptr, nullptr);
+  pid_t shell = console::testing::forkOnPseudoTerminal(master);
   if (shell < 0) return "forkpty failed";
   if (shell == 0) {
     // The trap keeps the shell itself alive through Ctrl+C; the program
     // starts with the default action all the same.
-    const char* script =
-        "trap : INT; echo \"before=$(stty -g)\"; \"$0\"; echo \"status=$?\"; "
-        "echo \"after=$(stty -g)\"";
-    ::execl("/bin/sh", "sh", "-c", script, LAMPS_PROGRAM, static_cast<char*>(nullptr));
+    std::vector<std::string> words = {"/bin/sh", "-c",
+                                      "trap : INT; echo \"before=$(stty -g)\"; \"$@\"; "
+                                      "echo \"status=$?\"; echo \"after=$(stty -g)\"",
+                                      "sh"};
+    for (std::string& word : console::testing::programCommand(LAMPS_PROGRAM, {}))
+      words.push_back(word);
+    console::testing::execCommand(words);
     ::_exit(127);
   }
   bool sent = false;

@@ -2,9 +2,6 @@
 
 #include <sys/select.h>
 #include <unistd.h>
-#ifdef LAMPS_HAVE_SIGNALFD
-#include <sys/signalfd.h>
-#endif
 
 #include <algorithm>
 #include <cassert>
@@ -12,6 +9,11 @@
 #include <cstdint>
 #include <iterator>
 #include <vector>
+
+#include "platform_features.h"
+#if HAVE_SIGNALFD
+#include <sys/signalfd.h>
+#endif
 
 namespace lamps {
 
@@ -255,7 +257,7 @@ KeyboardMode::~KeyboardMode() {
 }
 
 void KeyboardMode::openStopWatch() {
-#ifdef LAMPS_HAVE_SIGNALFD
+#if HAVE_SIGNALFD
   // Never read: reading would take the signal, which is left to the kernel.
   int fd = ::signalfd(-1, &watchedStops_, SFD_CLOEXEC | SFD_NONBLOCK);
   if (fd >= FD_SETSIZE) {

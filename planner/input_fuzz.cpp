@@ -3,7 +3,6 @@
 // input (income token, price lines, cut report, error reports) followed by
 // the literal month scan. Plans can take 2^n - 1 months, so both sides stop
 // after the same bounded number of months.
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "error_report.h"
 #include "line_reader.h"
 #include "literal_plan.h"
+#include "memory_file.h"
 #include "output_writer.h"
 #include "planner.h"
 #include "simple_number_syntax.h"
@@ -28,9 +28,9 @@ namespace {
 /// An in-memory file: input to read from, or output to collect.
 class MemoryFile {
  public:
-  explicit MemoryFile(const char* name) : fd_(::memfd_create(name, 0)) {
+  explicit MemoryFile(const char* name) : fd_(console::testing::openNamelessFile(name)) {
     if (fd_ < 0) {
-      std::perror("memfd_create");
+      std::perror("no file for the fuzz input");
       std::abort();
     }
   }

@@ -2,10 +2,19 @@
 
 namespace planner {
 
+std::size_t KeyTree::maxSize() {
+  // The nodes of a list end where the block after its last would start.
+  const std::size_t maxNodes = std::vector<Node>().max_size();
+  std::size_t blocks = blocksFor(kMaxSize);
+  while (base(blocks) > maxNodes) --blocks;
+  // The longest list with that many blocks.
+  return std::size_t{1} << (blocks - 1);
+}
+
 void KeyTree::reset(const std::vector<std::int32_t>& prices) {
   const std::size_t n = prices.size();
-  if (n > kMaxSize) throw std::bad_alloc();
-  blocks_ = n == 0 ? 1 : blockOf(n - 1) + 1;
+  if (n > maxSize()) throw std::bad_alloc();
+  blocks_ = blocksFor(n);
   // Block blocks_ - 1 ends before where block blocks_ would start.
   nodes_.assign(base(blocks_), Node{0, kNone});
   chain_.assign(blocks_ + 1, Node{0, kNone});

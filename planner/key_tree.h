@@ -25,6 +25,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -33,10 +34,16 @@ namespace planner {
 class KeyTree {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-  /// The longest list the tree takes; reset() throws std::bad_alloc above it.
+  /// The longest list the tree takes anywhere.
   static constexpr std::size_t kMaxSize = std::size_t{1} << 28;
 
-  /// Positions 0 to prices.size() - 1, none of them owned.
+  /// The longest list the tree takes here: kMaxSize, or fewer items where
+  /// the address space cannot hold the nodes of so many (above 2^25 items on
+  /// a 32-bit system).
+  static std::size_t maxSize();
+
+  /// Positions 0 to prices.size() - 1, none of them owned. Throws
+  /// std::bad_alloc, as memory exhausted, for a list longer than maxSize().
   void reset(const std::vector<std::int32_t>& prices);
   /// A purchase and the sales that pay for it: `position` becomes owned and
   /// the positions from `salesBegin` to `salesEnd` unowned.
@@ -86,9 +93,14 @@ class KeyTree {
   static std::size_t blockOf(std::size_t position) {
     return static_cast<std::size_t>(std::bit_width(position));
   }
+  /// The blocks of a list of `size` items.
+  static std::size_t blocksFor(std::size_t size) { return size == 0 ? 1 : blockOf(size - 1) + 1; }
   // From a table: a shift by a variable count costs the compiler a move
   // into a fixed register besides the shift, and these are on every path.
-  static constexpr std::size_t kBlocks = 64;
+  // Its entries run to the blocks of the longest list and one more, where
+  // the nodes end; their values fit a std::size_t of any width.
+  static constexpr std::size_t kBlocks = std::bit_width(kMaxSize - 1) + 2;
+  static_assert(kBlocks <= std::numeric_limits<std::size_t>::digits);
   /// Nodes in a cache line of 64 bytes.
   static constexpr std::size_t kSkew = 4;
   static constexpr std::array<std::size_t, kBlocks> kBase = [] {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <random>
 #include <vector>
 
@@ -57,6 +58,21 @@ TEST(KeyTreeTest, FindsWhatAPlainSearchFindsAfterEveryPurchase) {
           << "size " << size << " step " << step << " bound " << bound;
     }
   }
+}
+
+TEST(KeyTreeTest, AListLongerThanTheTreeTakesIsExhaustedMemory) {
+  // Every list a plan can meet in practice fits, on a system of any width.
+  ASSERT_GE(KeyTree::maxSize(), std::size_t{1} << 24);
+  // On a 32-bit system the nodes of the longest list outgrow what a vector
+  // can hold: one item more must be exhausted memory, not std::length_error.
+  const std::size_t tooLong = KeyTree::maxSize() + 1;
+  if (tooLong > (std::size_t{64} << 20)) {
+    GTEST_SKIP() << "the shortest list too long for the tree here has " << tooLong
+                 << " items, more than this test builds";
+  }
+  const std::vector<std::int32_t> prices(tooLong, 1);
+  KeyTree tree;
+  EXPECT_THROW(tree.reset(prices), std::bad_alloc);
 }
 
 }  // namespace

@@ -304,8 +304,9 @@ TEST(PlannerProgramTest, BadInputOfAnyKindEndsInAPlanOrAReport) {
 }
 
 TEST(PlannerProgramTest, AFullDiskIsAWriteError) {
+  if (console::testing::fullDevice() == nullptr) GTEST_SKIP() << "no full device here";
   console::testing::ProcessOptions options;
-  options.standardOutputPath = "/dev/full";
+  options.standardOutputPath = console::testing::fullDevice();
   auto result = console::testing::runProcess(PLANNER_PROGRAM, {}, "10\n3\n5\n8\n", options);
   EXPECT_EQ(result.exitStatus, 217);
   EXPECT_EQ(result.standardError, "planner: write error: No space left on device\n");
@@ -313,6 +314,8 @@ TEST(PlannerProgramTest, AFullDiskIsAWriteError) {
 
 #ifndef SANITIZED_BUILD
 TEST(PlannerProgramTest, ExhaustedMemoryWhileTheListGrowsIsReported) {
+  if (!console::testing::addressSpaceLimitIsEnforced())
+    GTEST_SKIP() << "an address-space limit holds no program here";
   // Far more prices than 64 MiB of address space can hold.
   std::string input = "0\n";
   for (int i = 0; i < 20'000'000; ++i) input += "0\n";

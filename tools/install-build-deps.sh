@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
 # the machine lacks. Does nothing when everything is there.
-# Usage: tools/install-build-deps.sh [--programs] [--windows]
+# Usage: tools/install-build-deps.sh [--programs] [--windows] [--cross[=PRESET,...]]
 #   --programs  only what building the three programs needs (the programs preset)
 #   --windows   also what the windows preset needs: the MinGW-w64 cross
 #               compiler, Wine to run the tests and tmux for the console test;
 #               only then, so that a Linux-only build never downloads Wine
+#   --cross     also what the cross presets need (all of i386, armhf, arm64
+#               and s390x, or the ones named): Debian's cross compilers,
+#               qemu-user to run the tests of the foreign ones, and for i386
+#               the 32-bit libraries that run its tests natively
 set -euo pipefail
 
+usage="usage: $0 [--programs] [--windows] [--cross[=i386,armhf,arm64,s390x]]"
 programsOnly=false
 windows=false
+crossPresets=()
 for argument in "$@"; do
   case $argument in
     --programs) programsOnly=true ;;
     --windows) windows=true ;;
-    *) echo "usage: $0 [--programs] [--windows]" >&2; exit 2 ;;
+    --cross) crossPresets=(i386 armhf arm64 s390x) ;;
+    --cross=*) IFS=, read -r -a crossPresets <<<"${argument#--cross=}" ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 
@@ -45,6 +53,24 @@ if $windows; then
   [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
   command -v tmux >/dev/null || missing+=(tmux)
 fi
+for preset in "${crossPresets[@]}"; do
+  # GoogleTest is built from source for the target.
+  [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(libgtest-dev)
+  case $preset in
+    i386) triplet=i686-linux-gnu qemu= ;;
+    armhf) triplet=arm-linux-gnueabihf qemu=qemu-arm-static ;;
+    arm64) triplet=aarch64-linux-gnu qemu=qemu-aarch64-static ;;
+    s390x) triplet=s390x-linux-gnu qemu=qemu-s390x-static ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+  command -v "$triplet-g++" >/dev/null || missing+=("g++-$triplet")
+  if [ -n "$qemu" ]; then
+    command -v "$qemu" >/dev/null || missing+=(qemu-user-static)
+  else
+    # The 32-bit C and C++ runtime of this machine's multilib packages.
+    [ -f /usr/lib32/libstdc++.so.6 ] || missing+=(lib32stdc++6)
+  fi
+done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()

@@ -24,6 +24,8 @@ for field in Package Version Architecture Maintainer Depends Section Description
   [ -n "$value" ] || fail "the field $field is missing"
 done
 [[ $(dpkg-deb -f "$deb" Depends) == *libc6* ]] || fail "Depends names no libc6"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] ||
+  fail "the package is not labelled $(dpkg --print-architecture)"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"

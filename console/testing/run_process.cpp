@@ -10,17 +10,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
+
+#include "descriptors.h"
+#include "program_emulator.h"
 
 namespace console::testing {
 
 namespace {
 
 constexpr std::size_t kSlowReadSize = 4096;
-
-void makePipe(int fds[2]) {
-  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-}
 
 int openOrThrow(const std::string& path, int flags) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -39,11 +39,7 @@ int openOrThrow(const std::string& path, int flags) {
     rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
     ::setrlimit(RLIMIT_AS, &limit);
   }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  ::execv(program.c_str(), argv.data());
+  execProgram(program, arguments);
   ::_exit(127);
 }
 
@@ -133,9 +129,9 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
   // A child that stops reading early must not take the test down with it.
   ::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
-  makePipe(in);
-  makePipe(out);
-  makePipe(err);
+  openPipe(in);
+  openPipe(out);
+  openPipe(err);
   // The write end alone: the runner's read end keeps its own flags.
   if (options.nonBlockingOutput) ::fcntl(out[1], F_SETFL, O_NONBLOCK);
   int inputFd = in[0];
@@ -172,6 +168,51 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+std::vector<std::string> programCommand(const std::string& program,
+                                        const std::vector<std::string>& arguments) {
+  std::vector<std::string> words{PROGRAM_EMULATOR_WORDS};
+  words.push_back(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+void execCommand(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  ::execv(argv[0], argv.data());
+}
+
+void execProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  execCommand(programCommand(program, arguments));
+}
+
+const char* fullDevice() {
+  static const char* const device = ::access("/dev/full", W_OK) == 0 ? "/dev/full" : nullptr;
+  return device;
+}
+
+bool addressSpaceLimitIsEnforced() {
+  static const bool enforced = [] {
+    constexpr std::size_t kLimit = std::size_t{64} << 20;
+    pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+      rlimit limit{kLimit, kLimit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(1);
+      // Through a volatile pointer, so that the compiler cannot drop the
+      // allocation as unused.
+      void* (*volatile allocate)(std::size_t) = std::malloc;
+      ::_exit(allocate(4 * kLimit) == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }();
+  return enforced;
 }
 
 }  // namespace console::testing

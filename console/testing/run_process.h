@@ -51,6 +51,30 @@ struct ProcessOptions {
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input, const ProcessOptions& options = {});
 
+/// The words that start the built `program` with `arguments` here: through
+/// the emulator of a cross build whose tests run under one (qemu-user), so
+/// that no test depends on the system starting foreign programs by itself.
+/// POSIX only, as is execProgram.
+std::vector<std::string> programCommand(const std::string& program,
+                                        const std::vector<std::string>& arguments);
+
+/// Replaces the calling process with the program `words[0]`, with the
+/// arguments `words`; returns only when that fails.
+void execCommand(const std::vector<std::string>& words);
+
+/// execCommand(programCommand(program, arguments)).
+void execProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+/// A device that takes no byte, every write failing with ENOSPC, for
+/// ProcessOptions::standardOutputPath; nullptr where the system has none
+/// (Linux's /dev/full, which Wine's drive Z: shows too).
+const char* fullDevice();
+
+/// Whether a child here is held to ProcessOptions::addressSpaceLimit. Found
+/// out by trying: under qemu-user, for one, the limit is set without error
+/// and holds nobody.
+bool addressSpaceLimitIsEnforced();
+
 /// Reads a whole file; throws std::runtime_error when it cannot.
 std::string readFile(const std::string& path);
 

@@ -151,4 +151,10 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+// The tests run under Wine, whose drive Z: is the host's root.
+const char* fullDevice() { return "/dev/full"; }
+
+// Windows has no address-space limit for one process.
+bool addressSpaceLimitIsEnforced() { return false; }
+
 }  // namespace console::testing
