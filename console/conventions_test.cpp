@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform_features.h"
@@ -17,6 +18,7 @@ namespace {
 
 using console::testing::ProcessOptions;
 using console::testing::ProcessResult;
+using console::testing::programCommand;
 using console::testing::runProcess;
 
 struct Program {
@@ -152,14 +154,20 @@ TEST(ConventionsTest, AMessageToTheFileOfTheOutputStartsOnALineOfItsOwn) {
   // opened a second time: only lamps has left a line unfinished, its lamps,
   // and there a line end goes in front of the message. The bytes of the
   // output are those of a run with standard error apart.
+  // The program's words follow the script ("$@"): through the emulator of
+  // a cross build, as every test starts a program.
   const char* const scripts[] = {
-      "exec \"$0\" < / 2>&1",
-      "f=$(mktemp) && \"$0\" < / >> \"$f\" 2>> \"$f\"; s=$?; cat \"$f\"; rm -f \"$f\"; exit $s",
+      "exec \"$@\" < / 2>&1",
+      "f=$(mktemp) && \"$@\" < / >> \"$f\" 2>> \"$f\"; s=$?; cat \"$f\"; rm -f \"$f\"; exit $s",
   };
   for (const Program& program : kPrograms) {
     for (const char* script : scripts) {
       SCOPED_TRACE(std::string(program.name) + ": " + script);
-      ProcessResult result = runProcess("/bin/sh", {"-c", script, program.path}, "", withTimeout());
+      std::vector<std::string> words = {"-c", script, "sh"};
+      for (std::string& word : programCommand(program.path, {})) words.push_back(std::move(word));
+      ProcessOptions options = withTimeout();
+      options.hostProgram = true;
+      ProcessResult result = runProcess("/bin/sh", words, "", options);
       EXPECT_EQ(result.exitStatus, 217);
       const std::string lineEnd = program.startLampsAtRandom ? "\r\n" : "";
       EXPECT_EQ(

@@ -39,7 +39,13 @@ int openOrThrow(const std::string& path, int flags) {
     rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
     ::setrlimit(RLIMIT_AS, &limit);
   }
-  execProgram(program, arguments);
+  if (options.hostProgram) {
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    execCommand(words);
+  } else {
+    execProgram(program, arguments);
+  }
   ::_exit(127);
 }
 

@@ -44,6 +44,9 @@ struct ProcessOptions {
   /// When set, the reader takes the output 4 KiB at a time and pauses this
   /// many milliseconds after each piece: a reader slower than the program.
   int slowReaderPauseMilliseconds = 0;
+  /// The program is one of this machine's own (a shell, say), started as it
+  /// is: a built program is started through the emulator of a cross build.
+  bool hostProgram = false;
 };
 
 /// Runs `program` with `arguments` (argv[1] on), feeding `input` on standard
