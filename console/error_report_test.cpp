@@ -9,13 +9,13 @@
 #include <cstring>
 #include <functional>
 #include <new>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "capture_output.h"
 #include "line_reader.h"
 #include "output_writer.h"
+#include "report_address.h"
 #include "scratch_file.h"
 
 namespace {
@@ -36,11 +36,11 @@ TEST(ErrorReportTest, ReportFollowsEverythingWrittenBefore) {
     throw console::UnhandledError("Exception", "Invalid Garment at line start");
   });
   EXPECT_EQ(status, 217);
-  EXPECT_TRUE(
-      std::regex_match(text, std::regex("before\r\n"
-                                        "An unhandled exception occurred at \\$[0-9A-F]{8} :\r\n"
-                                        "Exception : Invalid Garment at line start\r\n")))
-      << text;
+  // Masked only where the address is eight upper-case hex digits.
+  EXPECT_EQ(console::testing::maskReportAddress(text),
+            "before\r\n"
+            "An unhandled exception occurred at $XXXXXXXX :\r\n"
+            "Exception : Invalid Garment at line start\r\n");
 }
 
 TEST(ErrorReportTest, ExhaustedMemoryIsReportedAsOutOfMemory) {

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "case_folding.h"
 #include "name_key_reference.h"
@@ -13,8 +14,12 @@ namespace garments {
 namespace {
 
 TEST(CaseFoldingTest, TableIsAscendingNamesItsVersionAndFoldsOnce) {
-  EXPECT_TRUE(std::regex_match(kCaseFoldingUnicodeVersion, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")))
-      << kCaseFoldingUnicodeVersion;
+  // A version: numbers and the two dots between them.
+  const std::string_view version = kCaseFoldingUnicodeVersion;
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+  EXPECT_TRUE(std::all_of(version.begin(), version.end(), [](char c) {
+    return c == '.' || (c >= '0' && c <= '9');
+  })) << version;
   ASSERT_GT(kCaseFoldingCount, 1000u);
   for (std::size_t i = 0; i < kCaseFoldingCount; ++i) {
     const CaseFolding& entry = kCaseFoldings[i];

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -18,6 +17,7 @@
 #include "line_reader.h"
 #include "name_key.h"
 #include "output_writer.h"
+#include "report_address.h"
 #include "scratch_file.h"
 
 namespace garments::testing {
@@ -44,8 +44,7 @@ inline RunResult runGarments(const std::string& input,
     if (firstArgument) argument = *firstArgument;
     status = console::runProgram("garments", out, [&] { Garments(in, out).run(argument); });
   }
-  static const std::regex address("occurred at \\$[0-9A-F]{8} :");
-  return {std::regex_replace(outputFile.content(), address, "occurred at $$XXXXXXXX :"), status};
+  return {console::testing::maskReportAddress(outputFile.content()), status};
 }
 
 /// A names line of `count` (at most 128) one-byte names, pairwise different

@@ -21,6 +21,7 @@
 #include "memory_file.h"
 #include "output_writer.h"
 #include "planner.h"
+#include "report_address.h"
 #include "simple_number_syntax.h"
 
 namespace {
@@ -182,22 +183,6 @@ int plannerRun(int inputFd, console::OutputWriter& out) {
   });
 }
 
-/// The report's address is whatever the code's address is: masked. The
-/// report is the last two lines, and its message holds no line end.
-std::string masked(std::string text) {
-  static constexpr std::string_view kAt = "An unhandled exception occurred at $";
-  if (text.size() < 4 || !text.ends_with("\r\n")) return text;
-  std::size_t headerEnd = text.rfind("\r\n", text.size() - 3);
-  if (headerEnd == std::string::npos || headerEnd < 2) return text;
-  std::size_t headerStart = text.rfind("\r\n", headerEnd - 1);
-  headerStart = headerStart == std::string::npos ? 0 : headerStart + 2;
-  if (text.compare(headerStart, kAt.size(), kAt) == 0 &&
-      headerStart + kAt.size() + 8 <= headerEnd) {
-    text.replace(headerStart + kAt.size(), 8, "XXXXXXXX");
-  }
-  return text;
-}
-
 void printDifference(const std::string& got, const std::string& expected) {
   std::size_t at =
       std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
@@ -231,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expectedStatus = simpleRun(bytes, out);
     out.flush();
   }
-  std::string got = status == 217 ? masked(output.content()) : output.content();
+  std::string got =
+      status == 217 ? console::testing::maskReportAddress(output.content()) : output.content();
   std::string expected = expectedOutput.content();
   if (got != expected || status != expectedStatus) {
     std::fprintf(stderr, "status %d, expected %d\n", status, expectedStatus);

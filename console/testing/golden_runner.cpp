@@ -22,11 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "report_address.h"
 #include "run_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using console::testing::maskReportAddress;
 using console::testing::readFile;
 
 std::string optionalFile(const fs::path& path, const std::string& fallback) {
@@ -45,20 +47,6 @@ std::vector<std::string> argumentsOf(const fs::path& path) {
     start = end + 1;
   }
   return arguments;
-}
-
-std::string withoutReportAddress(std::string text) {
-  static const std::string kMarker = "occurred at $";
-  for (std::size_t at = text.find(kMarker); at != std::string::npos;
-       at = text.find(kMarker, at + 1)) {
-    std::size_t digits = at + kMarker.size();
-    if (digits + 8 > text.size()) break;
-    bool hex = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits),
-                           text.begin() + static_cast<std::ptrdiff_t>(digits + 8),
-                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
-    if (hex) text.replace(digits, 8, "XXXXXXXX");
-  }
-  return text;
 }
 
 /// Shows CR and LF so that a missing CR is visible in a failure message.
@@ -95,8 +83,8 @@ class GoldenCase : public ::testing::Test {
     ASSERT_FALSE(result.timedOut) << "the program did not end";
     EXPECT_EQ(result.signal, 0) << "the program was killed by a signal";
     EXPECT_EQ(result.exitStatus, expectedStatus);
-    EXPECT_EQ(visible(withoutReportAddress(result.standardOutput)),
-              visible(withoutReportAddress(expected)));
+    EXPECT_EQ(visible(maskReportAddress(result.standardOutput)),
+              visible(maskReportAddress(expected)));
     EXPECT_EQ(result.standardError, expectedError);
   }
 
