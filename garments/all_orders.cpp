@@ -4,8 +4,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
-#include <limits>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,25 +65,59 @@ constexpr bool kCheckedBuild = true;
 
 enum class Half : std::uint8_t { kLast, kOthers };
 
+/// A list of entry numbers in increasing order, held as runs of
+/// consecutive numbers, 16 bytes a run however long. The lists of
+/// combinations below are mostly long runs: one a level without pairs, and
+/// one a level for two long chains side by side, where every sequence has a
+/// combination of its own; held as numbers, those lists grew by 4 bytes for
+/// every line of the level written, 500 MiB in 30 s.
+class EntryRuns {
+ public:
+  std::uint64_t size() const { return size_; }
+
+  /// Appends `entry`. REQUIRES: it is greater than every entry before.
+  void add(std::uint64_t entry) {
+    assert(size_ == 0 || entry > (*this)[size_ - 1]);
+    if (runs_.empty() || runs_.back().first + (size_ - runs_.back().position) != entry)
+      runs_.push_back({entry, size_});
+    ++size_;
+  }
+
+  /// The entry at `position`. REQUIRES: position < size().
+  std::uint64_t operator[](std::uint64_t position) const {
+    auto after = std::upper_bound(runs_.begin(), runs_.end(), position,
+                                  [](std::uint64_t p, const Run& run) { return p < run.position; });
+    const Run& run = *(after - 1);
+    return run.first + (position - run.position);
+  }
+
+ private:
+  struct Run {
+    /// The first entry of the run, and its position in the list.
+    std::uint64_t first;
+    std::uint64_t position;
+  };
+  std::vector<Run> runs_;
+  std::uint64_t size_ = 0;
+};
+
 /// The combinations of halves that hold a sequence, for every level reached.
 /// The list of level L+1 is the list of level L (with half kLast at L)
 /// followed by the entries of level L's list that withOthers_[L] names (with
-/// half kOthers at L): 4 bytes for each combination of the deepest level.
-/// Level L has at most 2^L of them and never more than sequences, each of
-/// which takes a trace line of L + 7 bytes or more (ten garments without
-/// pairs: 512 combinations at the last level, 2 KiB).
+/// half kOthers at L). Level L has at most 2^L combinations, and never more
+/// than it has sequences.
 class Combinations {
  public:
   /// The number of combinations of `level`. REQUIRES: level <= levels().
-  std::size_t count(int level) const { return counts_[static_cast<std::size_t>(level)]; }
+  std::uint64_t count(int level) const { return counts_[static_cast<std::size_t>(level)]; }
   /// The levels whose lists follow from level 0's one empty combination.
   int levels() const { return static_cast<int>(withOthers_.size()); }
 
   /// Fills halves[0] to halves[level - 1] with the halves of entry `index` of
   /// the list of `level`. REQUIRES: index < count(level).
-  void halvesOf(int level, std::size_t index, Half* halves) const {
+  void halvesOf(int level, std::uint64_t index, Half* halves) const {
     for (int j = level - 1; j >= 0; --j) {
-      const std::size_t before = count(j);
+      const std::uint64_t before = count(j);
       if (index < before) {
         halves[j] = Half::kLast;
       } else {
@@ -97,19 +129,16 @@ class Combinations {
   }
 
   /// Makes the list of the level after levels(): `withOthers` are the
-  /// entries of the last list, in increasing order, whose combination holds
-  /// a sequence with two candidates or more.
-  void addLevel(std::vector<std::uint32_t> withOthers) {
-    const std::size_t next = counts_.back() + withOthers.size();
-    // Entries are 4 bytes; a list too long for them would take 16 GiB.
-    if (next > std::size_t{std::numeric_limits<std::uint32_t>::max()}) throw std::bad_alloc();
-    counts_.push_back(next);
+  /// entries of the last list whose combination holds a sequence with two
+  /// candidates or more.
+  void addLevel(EntryRuns withOthers) {
+    counts_.push_back(counts_.back() + withOthers.size());
     withOthers_.push_back(std::move(withOthers));
   }
 
  private:
-  std::vector<std::size_t> counts_{1};
-  std::vector<std::vector<std::uint32_t>> withOthers_;
+  std::vector<std::uint64_t> counts_{1};
+  std::vector<EntryRuns> withOthers_;
 };
 
 /// A candidate as the walk holds it: the garment number, plus kFreesOthers
@@ -358,7 +387,7 @@ class LevelWalk {
 
     bool exhausted = false;
     bool holdsOthers = false;
-    std::vector<std::uint32_t> withOthers;
+    EntryRuns withOthers;
     const Names names = names_;
     sink_.open();
     walkLevel(
@@ -369,8 +398,8 @@ class LevelWalk {
           exhausted |= sequence.count == 0;
           holdsOthers |= sequence.count >= 2;
         },
-        [&](std::size_t combination) {
-          if (holdsOthers) withOthers.push_back(static_cast<std::uint32_t>(combination));
+        [&](std::uint64_t combination) {
+          if (holdsOthers) withOthers.add(combination);
           holdsOthers = false;
         });
     sink_.close();
@@ -390,7 +419,7 @@ class LevelWalk {
           char* out = sequence.putFilledPositions(sink_.next(), names);
           sink_.lineEndsAt(putText(names.put(out, sequence.candidates[0]), kLineMarker));
         },
-        [](std::size_t) {});
+        [](std::uint64_t) {});
     sink_.close();
   }
 
@@ -411,8 +440,8 @@ class LevelWalk {
       }
       visit(sequence);
     };
-    const std::size_t combinations = combinations_.count(level_);
-    for (std::size_t c = 0; c < combinations; ++c) {
+    const std::uint64_t combinations = combinations_.count(level_);
+    for (std::uint64_t c = 0; c < combinations; ++c) {
       [[maybe_unused]] const std::size_t before = visited;
       combinations_.halvesOf(level_, c, halves_);
       descend(count);

@@ -8,8 +8,8 @@
 // sequence is held in place and changed step by step along the way, every
 // step undone on the way back (all_orders.cpp tells the order and the walk).
 // Memory does not grow with the number of orders: besides the one sequence,
-// the walk keeps, level by level, the combinations of its paths that hold a
-// sequence, 4 bytes each and never more than the level has sequences.
+// the walk keeps, level by level, which combinations of its paths hold a
+// sequence, as runs of consecutive numbers.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,7 @@ class AllOrders {
   /// Runs the mode from its one start sequence to the final listing. With a
   /// cycle, the sequences run out of candidates at one level; the mode ends
   /// after that level's trace, since no order is complete.
-  /// Throws std::bad_alloc when memory runs out, which takes hundreds of
-  /// millions of lines in the trace of one level.
+  /// Throws std::bad_alloc when memory runs out.
   void write();
 
  private:
