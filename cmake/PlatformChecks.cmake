@@ -7,7 +7,7 @@ option(FORCE_POSIX_FALLBACKS "Use the plain POSIX fallbacks, as on a system with
 
 include(CheckCXXSymbolExists)
 
-set(platformFacilities HAVE_DL_ITERATE_PHDR HAVE_CLOCK_BOOTTIME HAVE_MADV_HUGEPAGE HAVE_PIPE2
+set(platformFacilities HAVE_DL_ITERATE_PHDR HAVE_CLOCK_BOOTTIME HAVE_PIPE2
                        HAVE_MEMFD_CREATE HAVE_FORKPTY HAVE_SIGNALFD)
 if(FORCE_POSIX_FALLBACKS OR WIN32)
   foreach(facility ${platformFacilities})
@@ -21,8 +21,6 @@ else()
   # lamps' key wait wakes up for a pending stop signal at once through a
   # descriptor; without one it looks every few milliseconds.
   check_cxx_symbol_exists(signalfd sys/signalfd.h HAVE_SIGNALFD)
-  # garments' record chunks on huge pages.
-  check_cxx_symbol_exists(MADV_HUGEPAGE sys/mman.h HAVE_MADV_HUGEPAGE)
   # The tests: pipes made close-on-exec at once, files in memory for the fuzz
   # targets, and a pseudo-terminal with a process on it. forkpty is in libutil
   # with glibc before 2.34.

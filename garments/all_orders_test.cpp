@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "all_orders_reference.h"
@@ -214,8 +216,89 @@ TEST(AllOrdersTest, CountsAdmissibleSequencesUpToTheLimit) {
   EXPECT_EQ(countAdmissibleSequences(self, 1000), 1u + 1 + 1);
 }
 
-TEST(AllOrdersTest, MatchesReferenceAcrossChunks) {
-  // Nine garments without pairs: 9! records, more than one chunk holds.
+/// A random table of a shape that the walk of the levels must get right:
+/// narrow ones (one or more chains, a chain with free garments: few
+/// sequences a level, most combinations of halves empty), wide ones (few
+/// pairs), layers of pairs from earlier to later garments, with some pairs
+/// repeated, and now and then a pair that closes a cycle or pairs a garment
+/// with itself. Garment numbers are shuffled against the chains, and up to
+/// 128 garments bring numbers of both words of a GarmentSet.
+GarmentTables shapedTables(std::mt19937& random, std::string& description) {
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const int shape = below(4);  // chains, chain and free garments, wide, layers
+  const int count = shape == 2 ? 1 + below(7) : 2 + below(shape == 3 ? 12 : 127);
+  GarmentTables tables;
+  tables.setNames(testing::distinctOneByteNames(count));
+  std::vector<int> order(static_cast<std::size_t>(count));
+  for (int g = 0; g < count; ++g) order[static_cast<std::size_t>(g)] = g;
+  std::shuffle(order.begin(), order.end(), random);
+  auto at = [&](int i) { return order[static_cast<std::size_t>(i)]; };
+
+  std::vector<std::pair<int, int>> pairs;
+  if (shape == 0) {
+    // Chains side by side: order is cut into up to three runs.
+    const int chains = 1 + below(3);
+    for (int i = 0; i + 1 < count; ++i)
+      if ((i + 1) % ((count + chains - 1) / chains) != 0) pairs.push_back({at(i), at(i + 1)});
+  } else if (shape == 1) {
+    const int free = 1 + below(3);
+    for (int i = 0; i + 1 < count - free; ++i) pairs.push_back({at(i), at(i + 1)});
+  } else {
+    const int wanted = shape == 2 ? below(3) : below(2 * count);
+    for (int p = 0; p < wanted; ++p) {
+      int first = below(count), second = below(count);
+      if (first == second) continue;
+      if (first > second) std::swap(first, second);
+      pairs.push_back({at(first), at(second)});
+    }
+  }
+  for (std::size_t p = 0, n = pairs.size(); p < n; ++p)
+    if (below(6) == 0) pairs.push_back(pairs[p]);
+  std::shuffle(pairs.begin(), pairs.end(), random);
+  if (below(8) == 0) {
+    // A cycle: a pair against the order, or a garment before itself.
+    const int first = below(count), second = below(count);
+    pairs.insert(pairs.begin() + below(static_cast<int>(pairs.size()) + 1),
+                 {at(std::max(first, second)), at(std::min(first, second))});
+  }
+
+  description = std::to_string(count);
+  description += " garments, shape ";
+  description += std::to_string(shape);
+  description += ", pairs:";
+  for (auto [first, second] : pairs) {
+    tables.addPair(first, second);
+    description += ' ';
+    description += std::to_string(first);
+    description += '>';
+    description += std::to_string(second);
+  }
+  return tables;
+}
+
+TEST(AllOrdersTest, MatchesReferenceOnNarrowWideAndCyclicTables) {
+  std::mt19937 random(20270105);
+  int rounds = 0;
+  while (rounds < 600) {
+    std::string description;
+    GarmentTables tables = shapedTables(random, description);
+    // The reference holds every sequence of every level.
+    if (countAdmissibleSequences(tables, 20000) > 20000) continue;
+    ++rounds;
+    std::string expected = allOrdersReference(tables);
+    std::string actual = allOrdersOf(tables);
+    if (actual != expected) {
+      ADD_FAILURE() << description << "\nexpected:\n"
+                    << expected.substr(0, 3000) << "\nactual:\n"
+                    << actual.substr(0, 3000);
+      return;
+    }
+  }
+}
+
+TEST(AllOrdersTest, MatchesReferenceOnNineGarments) {
+  // Nine garments without pairs: 2^8 combinations of halves at the last
+  // level, each walked to depth 8, and 986,410 lines.
   GarmentTables tables;
   tables.setNames("a b c d e f g h i ");
   EXPECT_TRUE(allOrdersOf(tables) == allOrdersReference(tables));

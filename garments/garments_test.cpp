@@ -183,46 +183,53 @@ TEST(GarmentsProcessTest, ManyRepeatedPairsAreAllKept) {
 TEST(GarmentsProcessTest, ExhaustedMemoryEndsInReportAfterCompleteOutput) {
   if (!console::testing::addressSpaceLimitIsEnforced())
     GTEST_SKIP() << "an address-space limit holds no program here";
-  // Twelve garments without pairs ask for 12! records; under a small
-  // address-space limit the records of some level cannot be stored.
-  const std::string input = "a b c d e f g h i j k l\n";
+  // Millions of copies of one pair, every copy kept: the precedence tables
+  // grow with the input until a small address-space limit stops them.
+  const std::size_t copies = 4000000;
+  const std::string pairLine = "a b\n";
+  std::string input = "a b\n";
+  input.reserve(pairLine.size() * (copies + 1));
+  for (std::size_t i = 0; i < copies; ++i) input += pairLine;
   console::testing::ProcessOptions options;
-  options.addressSpaceLimit = std::size_t{48} << 20;
+  options.addressSpaceLimit = std::size_t{16} << 20;
   auto result = console::testing::runProcess(kProgram, {"--all"}, input, options);
   EXPECT_EQ(result.exitStatus, 217);
   EXPECT_EQ(result.standardError, "");
+
+  // The heading and the echo of the names and of every pair line read, up
+  // to the one whose pair found no room, each line whole; then the report.
   const std::string& out = result.standardOutput;
+  const std::string head = "==== Eingabe ====\\n\r\na b \\n\r\n";
+  const std::string echo = "a b\\n\r\n";
   const std::string tail = "EOutOfMemory : Out of memory\r\n";
-  ASSERT_GE(out.size(), tail.size());
-  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
-  std::size_t report = out.rfind("An unhandled exception occurred at $");
+  ASSERT_EQ(out.compare(0, head.size(), head), 0);
+  const std::size_t report = out.find("An unhandled exception occurred at $");
   ASSERT_NE(report, std::string::npos);
   EXPECT_EQ(out.size(), report + 48 + tail.size());
+  EXPECT_EQ(out.compare(out.size() - tail.size(), tail.size(), tail), 0);
+  const std::size_t echoed = (report - head.size()) / echo.size();
+  EXPECT_EQ(head.size() + echoed * echo.size(), report);
+  EXPECT_GT(echoed, 0u);
+  EXPECT_LT(echoed, copies);
+  std::size_t wholeLines = 0;
+  for (std::size_t at = head.size(); at < report && out.compare(at, echo.size(), echo) == 0;
+       at += echo.size())
+    ++wholeLines;
+  EXPECT_EQ(wholeLines, echoed);
+}
 
-  // Before the report: whole levels of the trace, each with all its records
-  // (12 * 11 * ... for as many positions as are filled), and no final listing.
-  std::string before = out.substr(0, report);
-  std::size_t at = before.find("==== Ausgabe ====\\n\r\n");
-  ASSERT_NE(at, std::string::npos);
-  at += 21;
-  std::size_t records = 1;
-  int levels = 0;
-  while (at < before.size()) {
-    std::string heading = "loop: " + std::to_string(levels) + "\\n\r\n" +
-                          "  current sequences and next arrays: \\n\r\n";
-    ASSERT_EQ(before.compare(at, heading.size(), heading), 0) << "level " << levels;
-    at += heading.size();
-    std::size_t lineLength = 2 * 12 + 3 + 4;
-    for (std::size_t r = 0; r < records; ++r, at += lineLength) {
-      ASSERT_LE(at + lineLength, before.size()) << "level " << levels << " cut short";
-      ASSERT_EQ(before.compare(at + lineLength - 4, 4, "\\n\r\n"), 0);
-      ASSERT_EQ(before.compare(at + 2 * static_cast<std::size_t>(levels), 3, " + "), 0);
-    }
-    records *= static_cast<std::size_t>(12 - levels);
-    ++levels;
-  }
-  EXPECT_GE(levels, 3);
-  EXPECT_LT(levels, 12);
+TEST(GarmentsProcessTest, AllOrdersNeedLittleMemoryHoweverManyThereAre) {
+  if (!console::testing::addressSpaceLimitIsEnforced())
+    GTEST_SKIP() << "an address-space limit holds no program here";
+  // Ten garments without pairs: 3,628,800 orders and 255 MB of output, under
+  // a 16 MiB address-space limit; the orders alone, a byte a garment, would
+  // take 36 MB.
+  console::testing::ProcessOptions options;
+  options.addressSpaceLimit = std::size_t{16} << 20;
+  options.standardOutputPath = "/dev/null";
+  auto result = console::testing::runProcess(kProgram, {"--all"}, "a b c d e f g h i j\n", options);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardError, "");
 }
 #endif
 

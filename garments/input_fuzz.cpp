@@ -4,13 +4,15 @@
 // rest is standard input (the names line and the pair lines). The run's
 // output is compared byte for byte with what the parts produce on their own,
 // the all-orders part taken from the plain reference version, so a fault of
-// the compact all-orders mode shows as a disagreement. Any disagreement traps.
+// the walk of the all-orders mode shows as a disagreement. Any disagreement
+// traps.
 //
 // The name table is checked too: each name must find the first name whose
 // key, worked out the plain way, is the same.
 //
-// The all-orders mode grows like N factorial, so an input whose partial
-// sequences would exceed kMaxSequences runs with --only-one instead.
+// The output of the all-orders mode, and the reference's memory, grow like
+// N factorial, so an input whose partial sequences would exceed
+// kMaxSequences runs with --only-one instead.
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,7 +40,8 @@ namespace {
 
 using garments::GarmentTables;
 
-/// The most partial sequences, over all levels, the all-orders mode may hold.
+/// The most partial sequences, over all levels, an input may give: the
+/// reference holds every one of them, and the output grows with them.
 constexpr std::size_t kMaxSequences = 4096;
 
 void check(bool condition) {
@@ -172,11 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (single && all) expected += garments::kLineMarker;
   if (all) {
     const std::string reference = garments::allOrdersReference(tables);
-    // The compact mode on its own must agree as well, apart from the run.
-    const std::string compact = capture(scratch.part, capacity, [&](console::OutputWriter& out) {
+    // The walk on its own must agree as well, apart from the run.
+    const std::string walked = capture(scratch.part, capacity, [&](console::OutputWriter& out) {
       garments::AllOrders(tables, out).write();
     });
-    check(compact == reference);
+    check(walked == reference);
     expected += reference;
   }
   check(output == expected);

@@ -8,7 +8,7 @@
 // within the 255 bytes of a names line; every two bytes after that are a
 // pair, taken modulo the garment count, so repeats, cycles and garments
 // paired with themselves all come up. Tables whose partial sequences would
-// exceed kMaxSequences are skipped.
+// exceed kMaxSequences are skipped, for the reference's sake.
 #include <unistd.h>
 
 #include <cstddef>
@@ -26,7 +26,8 @@ namespace {
 
 using garments::GarmentTables;
 
-/// The most partial sequences, over all levels, the all-orders mode may hold.
+/// The most partial sequences, over all levels, a table may give: the
+/// reference holds every one of them, and the output grows with them.
 constexpr std::size_t kMaxSequences = 4096;
 
 void check(bool condition) {
