@@ -1,0 +1,67 @@
+# The functions with which every folder declares its tests, fuzz targets and
+# memory checks. Included before the folders, after GoogleTest is found.
+
+# add_unit_tests(TEST_TARGET): the GoogleTest cases of a test program for
+# ctest. Each case is a test of its own, except for the Windows build: there
+# Wine starts the whole program once, as starting it for every case would take
+# most of the run (qemu-user starts a program in a few milliseconds).
+# GoogleTest's header is precompiled for the program's sources: parsing it
+# took about 1.7 s of every test source, a third of the test build.
+function(add_unit_tests target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports its own std::string code through a precompiled header as
+    # out of bounds (a known false alarm it keeps quiet without one); the
+    # sanitizer build checks the tests' bounds as they run.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    add_test(NAME ${target} COMMAND ${target})
+  else()
+    gtest_discover_tests(${target})
+  endif()
+endfunction()
+
+# add_golden_tests(PROGRAM_TARGET TESTDATA_DIR): one test per NAME.in there.
+function(add_golden_tests program directory)
+  if(BUILD_TESTING)
+    add_test(NAME ${program}_golden
+             COMMAND golden_runner $<TARGET_FILE:${program}> ${directory})
+  endif()
+endfunction()
+
+# add_fuzz_target(fuzz_<program>_<what> SOURCE LIBRARIES...): under the fuzz
+# preset a libFuzzer program; in every test build the same checks replayed on
+# the seed corpus in fuzz_corpus/<what>/ beside the source, past finds
+# included, so that they keep holding without libFuzzer.
+function(add_fuzz_target name source)
+  string(REGEX MATCH "^fuzz_[a-z]+_(.+)$" matched ${name})
+  if(BUILD_FUZZERS)
+    add_executable(${name} ${source})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/console/testing)
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+  if(BUILD_TESTING)
+    add_executable(${name}_replay ${source} $<TARGET_OBJECTS:fuzz_replay>)
+    target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR}/console/testing)
+    target_link_libraries(${name}_replay PRIVATE ${ARGN})
+    add_test(NAME ${name}_corpus
+             COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${CMAKE_MATCH_1})
+  endif()
+endfunction()
+
+# add_memcheck_test(NAME PROGRAM_TARGET INPUT STATUS [ARGUMENTS...]): the
+# program under valgrind's memcheck with INPUT on standard input; passes when
+# memcheck finds no error and no leak of any kind and the program ends with
+# STATUS. Only where valgrind is installed and the build is not sanitized.
+find_program(VALGRIND valgrind)
+function(add_memcheck_test name program input status)
+  if(BUILD_TESTING AND VALGRIND AND NOT SANITIZED_BUILD AND NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name}
+             COMMAND sh -c "valgrind=$1 input=$2 status=$3; shift 3; \"$valgrind\" --quiet \
+--error-exitcode=1 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
+\"$@\" < \"$input\" > /dev/null; [ $? -eq \"$status\" ]"
+                     sh ${VALGRIND} ${input} ${status} $<TARGET_FILE:${program}> ${ARGN})
+  endif()
+endfunction()
