@@ -5,10 +5,24 @@
 # ctest. Each case is a test of its own, except for the Windows build: there
 # Wine starts the whole program once, as starting it for every case would take
 # most of the run (qemu-user starts a program in a few milliseconds).
-# GoogleTest's header is precompiled for the program's sources: parsing it
-# took about 1.7 s of every test source, a third of the test build.
+# Every test program is built with the same definitions, the paths of the
+# three programs and of the source tree, so that one precompiled GoogleTest
+# header serves them all: parsing gtest.h took about 1.7 s of every test
+# source, and each program's own precompiled header 4 to 8 s more.
 function(add_unit_tests target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  get_property(headerOwner GLOBAL PROPERTY unitTestsPrecompiledHeader)
+  if(headerOwner)
+    target_precompile_headers(${target} REUSE_FROM ${headerOwner})
+  else()
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    set_property(GLOBAL PROPERTY unitTestsPrecompiledHeader ${target})
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    GARMENTS_PROGRAM="$<TARGET_FILE:garments>"
+    PLANNER_PROGRAM="$<TARGET_FILE:planner>"
+    LAMPS_PROGRAM="$<TARGET_FILE:lamps>"
+    SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_dependencies(${target} garments planner lamps)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     # GCC 12 reports its own std::string code through a precompiled header as
     # out of bounds (a known false alarm it keeps quiet without one); the

@@ -15,5 +15,16 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all
 mkdir -p "$prefix"
 flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || "$1" wineboot --init >/dev/null 2>&1' \
   sh "$wine"
+# The first program of a Wine server starts Wine's own services, which live
+# as long as the server and keep that program's standard output open: ctest
+# then waited for them to linger out, seconds after every test. So a server
+# is started here first, and its services with a program whose descriptors
+# are not ours; later runs find it (a second server exits at once). It ends
+# 10 s after the last program.
+server=${wine%64}server64
+[ -x "$server" ] || server=${wine%/*}/wineserver
+if [ -x "$server" ] && "$server" -p 10 </dev/null >/dev/null 2>&1; then
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+fi
 cd "$prefix/drive_c"
 exec "$wine" "$@"

@@ -131,7 +131,7 @@ TEST(GarmentsTest, AllLineEndsReadAlike) {
   for (const std::string& input : variants) EXPECT_EQ(runGarments(input).output, expected) << input;
 }
 
-const std::string kProgram = GARMENTS_BINARY;
+const std::string kProgram = GARMENTS_PROGRAM;
 
 TEST(GarmentsProcessTest, OddInputNeverCrashesOrHangs) {
   const std::string nulName("a\0b c\na\0b c\n", 12);

@@ -356,8 +356,9 @@ std::string play(std::string_view keys, Display display = {}) {
 }
 
 TEST(PlayLoopTest, WorkedExampleByteForByte) {
-  std::string keys = console::testing::readFile(LAMPS_TESTDATA "/worked_example.keys");
-  std::string expected = console::testing::readFile(LAMPS_TESTDATA "/worked_example.out");
+  std::string keys = console::testing::readFile(SOURCE_DIR "/lamps/testdata/worked_example.keys");
+  std::string expected =
+      console::testing::readFile(SOURCE_DIR "/lamps/testdata/worked_example.out");
   EXPECT_EQ(play(keys), expected);
 }
 
