@@ -25,6 +25,23 @@ set(packageVersion ${PROJECT_VERSION}-${packageRevision})
 if(NOT latestEntry MATCHES "^${packageName} \\(${packageVersion}\\) ")
   message(FATAL_ERROR "cmake/debian/changelog: the latest entry is not ${packageVersion}")
 endif()
+# ... and its date is the release date of CHANGELOG.md.
+file(STRINGS ${debianDir}/changelog latestTrailer REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX MATCH ", ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) " _ "${latestTrailer}")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months "${CMAKE_MATCH_2}" month)
+math(EXPR month "${month} + 1")
+string(LENGTH "${CMAKE_MATCH_1}" dayDigits)
+set(day ${CMAKE_MATCH_1})
+if(dayDigits EQUAL 1)
+  set(day 0${day})
+endif()
+if(month LESS 10)
+  set(month 0${month})
+endif()
+if(NOT "${CMAKE_MATCH_3}-${month}-${day}" STREQUAL RELEASE_DATE)
+  message(FATAL_ERROR "cmake/debian/changelog: the latest entry is not dated ${RELEASE_DATE}")
+endif()
 
 # The upstream changelog and the Debian one, compressed.
 set(changelogs ${PROJECT_BINARY_DIR}/debian/changelog.gz
