@@ -5,13 +5,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 clangFormat=${1:-clang-format}
 
-unformatted=()
-while IFS= read -r -d '' file; do
-  "$clangFormat" --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
-done < <(git ls-files -z -- '*.cpp' '*.h')
+files=()
+while IFS= read -r -d '' file; do files+=("$file"); done < <(git ls-files -z -- '*.cpp' '*.h')
+[ ${#files[@]} -gt 0 ] || exit 0
 
-if [ ${#unformatted[@]} -gt 0 ]; then
+# One clang-format for all the files: one a file took most of the suite's time.
+# It names each file it finds wanting as "FILE:LINE:COLUMN: error: ...".
+if ! report=$("$clangFormat" --dry-run --Werror "${files[@]}" 2>&1); then
+  unformatted=$(printf '%s\n' "$report" | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u)
+  [ -n "$unformatted" ] || unformatted=$report
   printf 'not clang-format clean (run clang-format -i on them):\n' >&2
-  printf '  %s\n' "${unformatted[@]}" >&2
+  printf '%s\n' "$unformatted" | sed 's/^/  /' >&2
   exit 1
 fi
