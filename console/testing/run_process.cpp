@@ -1,4 +1,5 @@
-// readFile of run_process.h: plain C++, shared by the runner of every platform.
+// What the runners of every platform share: plain C++. The running of a
+// program is run_process_posix.cpp's or run_process_windows.cpp's.
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
