@@ -1,11 +1,11 @@
-#include "key_reader.h"
-
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+
+#include "key_reader.h"
 
 namespace lamps {
 

@@ -1,5 +1,3 @@
-#include "terminal.h"
-
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform_features.h"
+#include "terminal.h"
 #if HAVE_SIGNALFD
 #include <sys/signalfd.h>
 #endif

@@ -1,10 +1,10 @@
 // What the runners of every platform share: plain C++. The running of a
 // program is run_process_posix.cpp's or run_process_windows.cpp's.
+#include "run_process.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include "run_process.h"
 
 namespace console::testing {
 

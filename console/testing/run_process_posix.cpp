@@ -1,5 +1,3 @@
-#include "run_process.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +13,7 @@
 
 #include "descriptors.h"
 #include "program_emulator.h"
+#include "run_process.h"
 
 namespace console::testing {
 
