@@ -1,3 +1,5 @@
+// KeyReader on POSIX systems: waits with poll(), or the terminal's own wait
+// while KeyboardMode is active, and takes a terminal's keys from its bytes.
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -56,20 +58,6 @@ bool KeyReader::fill(int timeoutMilliseconds) {
   }
 }
 
-int KeyReader::peekByte(int timeoutMilliseconds) {
-  if (begin_ == end_) {
-    if (atEnd_) return kEnd;
-    if (!fill(timeoutMilliseconds)) return atEnd_ ? kEnd : kTimedOut;
-  }
-  return buffer_[begin_];
-}
-
-std::optional<Key> KeyReader::readKey() {
-  if (readsEscapeSequences_) return readTerminalKey(*this);
-  int byte = peekByte(-1);
-  if (byte < 0) return std::nullopt;
-  takeByte();
-  return Key{static_cast<char>(byte), true};
-}
+std::optional<Key> KeyReader::terminalKey() { return readTerminalKey(*this); }
 
 }  // namespace lamps
