@@ -1,38 +1,23 @@
 // KeyReader on POSIX systems: waits with poll(), or the terminal's own wait
 // while KeyboardMode is active, and takes a terminal's keys from its bytes.
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 
+#include "deadline.h"
 #include "key_reader.h"
 
 namespace lamps {
 
-namespace {
-
-std::int64_t monotonicMilliseconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-}  // namespace
-
 bool KeyReader::fill(int timeoutMilliseconds) {
-  std::int64_t deadline = monotonicMilliseconds() + timeoutMilliseconds;
+  Deadline deadline(timeoutMilliseconds);
   KeyboardMode* terminal = terminal_ != nullptr && terminal_->active() ? terminal_ : nullptr;
   for (;;) {
     beforeWait_();
     // Poll before reading also when there is no time limit: a descriptor
     // left non-blocking by someone else would otherwise make the loop spin.
-    int wait = -1;
-    if (timeoutMilliseconds >= 0) {
-      std::int64_t left = deadline - monotonicMilliseconds();
-      wait = left > 0 ? static_cast<int>(left) : 0;
-    }
+    int wait = deadline.millisecondsLeft();
     pollfd request{fd_, POLLIN, 0};
     int ready = terminal ? terminal->waitForInput(fd_, wait) : ::poll(&request, 1, wait);
     if (ready < 0) {

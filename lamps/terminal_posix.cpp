@@ -1,13 +1,15 @@
+// KeyboardMode on POSIX systems: the terminal's settings and the handling of
+// signals that terminal.h describes.
 #include <sys/select.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstdint>
 #include <iterator>
 #include <vector>
 
+#include "deadline.h"
 #include "platform_features.h"
 #include "terminal.h"
 #if HAVE_SIGNALFD
@@ -180,12 +182,6 @@ timespec fromMilliseconds(int milliseconds) {
   return {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
 }
 
-std::int64_t monotonicMilliseconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 }  // namespace
 
 termios keyboardSettings(const termios& saved) {
@@ -356,7 +352,7 @@ int KeyboardMode::waitForInput(int fd, int timeoutMilliseconds) {
   // left to settle(). Otherwise the kernel acts on it within the wait.
   bool watching = programSettingsOn_ && anyStopSignalIn(watchedStops_);
   bool lookingNowAndThen = watching && stopWatch_ < 0;
-  std::int64_t deadline = monotonicMilliseconds() + timeoutMilliseconds;
+  Deadline deadline(timeoutMilliseconds);
   for (;;) {
     fd_set readable;
     FD_ZERO(&readable);
@@ -366,11 +362,7 @@ int KeyboardMode::waitForInput(int fd, int timeoutMilliseconds) {
       FD_SET(stopWatch_, &readable);
       highest = std::max(fd, stopWatch_);
     }
-    int wait = -1;
-    if (timeoutMilliseconds >= 0) {
-      std::int64_t left = deadline - monotonicMilliseconds();
-      wait = left > 0 ? static_cast<int>(left) : 0;
-    }
+    int wait = deadline.millisecondsLeft();
     bool shortened = lookingNowAndThen && (wait < 0 || wait > kStopCheckMilliseconds);
     if (shortened) wait = kStopCheckMilliseconds;
     timespec limit = fromMilliseconds(wait);
