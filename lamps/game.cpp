@@ -144,7 +144,8 @@ void LampsGame::echo(const Key& key) {
 }
 
 bool LampsGame::handleKey(const Key& key) {
-  lastKey = key.byte;
+  // The byte of the last key read, as read.
+  const char lastKey = key.byte;
   echo(key);
   if (!key.producesCharacter || key.moreCount > 0) return true;
 

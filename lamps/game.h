@@ -137,8 +137,6 @@ class LampsGame {
   std::array<bool, 3> currentLamps{};
   /// The state the automaton is in now.
   std::int32_t currentState = 0;
-  /// The byte of the last key read, as read.
-  char lastKey = 0;
 
  private:
   /// Makes the unreachable state u reachable, through the reachable non-start

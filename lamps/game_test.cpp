@@ -471,7 +471,6 @@ TEST(PlayLoopTest, ACharacterOfSeveralBytesIsEchoedWholeAndDoesNothing) {
     game.play(keys, draws, "");
     EXPECT_EQ(output.text(),
               banner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n\x82q\r\nq+\r\n0\r\nXOO \x83s\r\n");
-    EXPECT_EQ(game.lastKey, '\x83');
     // The model reads the same from the bytes, a UTF-8 character as one key.
     EXPECT_EQ(testing::modelTranscript(kWorkedExample, "1\u00E4\U0001F6000",
                                        {display.terminal, false, true}),
@@ -488,7 +487,6 @@ TEST(PlayLoopTest, StateAfterKeys) {
   EXPECT_EQ(game.currentState, 0);
   EXPECT_EQ(game.currentLamps, (std::array<bool, 3>{true, false, false}));
   EXPECT_EQ(game.startLamps, (std::array<bool, 3>{false, true, false}));
-  EXPECT_EQ(game.lastKey, 'S');
 }
 
 TEST(PlayLoopTest, AgreesWithTheModelOnRandomAutomataAndKeys) {

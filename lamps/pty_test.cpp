@@ -373,8 +373,6 @@ class ModelledSession {
     return testing::modelTranscript(table_, keys_, kOnTheTerminal).substr(before.size());
   }
 
-  const Table& table() const { return table_; }
-
   /// The lamp line the screen shows now; the last key must have shown it.
   std::string lampLine() const {
     std::string shown = testing::modelTranscript(table_, keys_, kOnTheTerminal);

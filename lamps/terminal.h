@@ -58,15 +58,9 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/types.h>
-#include <termios.h>
 #endif
 
 namespace lamps {
-
-#ifndef _WIN32
-/// The settings for reading keys, made from the user's `saved` ones.
-termios keyboardSettings(const termios& saved);
-#endif
 
 class KeyboardMode {
  public:

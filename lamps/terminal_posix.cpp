@@ -1,6 +1,7 @@
 // KeyboardMode on POSIX systems: the terminal's settings and the handling of
 // signals that terminal.h describes.
 #include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -182,8 +183,7 @@ timespec fromMilliseconds(int milliseconds) {
   return {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
 }
 
-}  // namespace
-
+/// The settings for reading keys, made from the user's `saved` ones.
 termios keyboardSettings(const termios& saved) {
   termios raw = saved;
   // Bytes arrive as typed: Enter stays 13, Ctrl+S and Ctrl+Q are keys, and
@@ -202,6 +202,8 @@ termios keyboardSettings(const termios& saved) {
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   return raw;
 }
+
+}  // namespace
 
 KeyboardMode::KeyboardMode(int fd) {
   // The key wait's descriptor set holds descriptors below FD_SETSIZE only.
