@@ -32,7 +32,10 @@ class ScriptedDraws : public RandomDraws {
   explicit ScriptedDraws(std::vector<std::pair<std::int32_t, std::int32_t>> script)
       : script_(script.begin(), script.end()) {}
 
-  std::int32_t draw(std::int32_t n) override {
+  std::size_t left() const { return script_.size(); }
+
+ private:
+  std::int32_t drawBelow(std::int32_t n) override {
     if (script_.empty()) {
       ADD_FAILURE() << "unexpected draw in 0.." << n - 1;
       return 0;
@@ -43,9 +46,6 @@ class ScriptedDraws : public RandomDraws {
     return value;
   }
 
-  std::size_t left() const { return script_.size(); }
-
- private:
   std::deque<std::pair<std::int32_t, std::int32_t>> script_;
   int taken_ = 0;
 };

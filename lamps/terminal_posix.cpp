@@ -350,6 +350,8 @@ const sigset_t& KeyboardMode::maskWhileWaiting() const {
 }
 
 int KeyboardMode::waitForInput(int fd, int timeoutMilliseconds) {
+  // FD_SET writes within the descriptor set only below FD_SETSIZE.
+  assert(fd >= 0 && fd < FD_SETSIZE);
   // With the program's settings on, a pending stop must end the wait: it is
   // left to settle(). Otherwise the kernel acts on it within the wait.
   bool watching = programSettingsOn_ && anyStopSignalIn(watchedStops_);
