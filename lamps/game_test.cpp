@@ -116,7 +116,7 @@ bool allReachable(const Table& t) {
 // ---------------------------------------------------------------------------
 // Generation
 
-TEST(MersenneTwisterTest, ReferenceMatchesTheStandardValue) {
+TEST(GameMersenneTwisterTest, ReferenceMatchesTheStandardValue) {
   // The C++ standard fixes the 10000th output of a default-seeded mt19937.
   ReferenceMt19937 reference(5489);
   std::uint32_t value = 0;
@@ -124,7 +124,7 @@ TEST(MersenneTwisterTest, ReferenceMatchesTheStandardValue) {
   EXPECT_EQ(value, 4123659995u);
 }
 
-TEST(MersenneDrawsTest, ScalesOneOutputPerDraw) {
+TEST(GameMersenneDrawsTest, ScalesOneOutputPerDraw) {
   // Seed 5489 gives 3499211612, 581869302, 3890346734, 3586334585 first.
   MersenneDraws draws(5489);
   EXPECT_EQ(draws.draw(3), 2);       // 3499211612 * 3 / 2^32 = 2.44
@@ -133,7 +133,7 @@ TEST(MersenneDrawsTest, ScalesOneOutputPerDraw) {
   EXPECT_EQ(draws.draw(2), 1);       // 3586334585 * 2 / 2^32 = 1.67
 }
 
-TEST(GenerationTest, FixedSeedsWorkedOutByHand) {
+TEST(GameGenerationTest, FixedSeedsWorkedOutByHand) {
   // Seed 5489, outputs 3499211612 581869302 3890346734 3586334585 545404204
   // 4161255391 3922919429 949333985 2715962298 1323567403 418932835
   // 2350294565: kinds 2 (j=2), 1 (j=1 of 2), 0 (j=0 of 1); successors
@@ -156,7 +156,7 @@ TEST(GenerationTest, FixedSeedsWorkedOutByHand) {
   EXPECT_EQ(generateFromSeed(1, kAllowNotVisitableStates), seed1Drawn);
 }
 
-TEST(GenerationTest, AgreesWithTheReferenceOnManySeeds) {
+TEST(GameGenerationTest, AgreesWithTheReferenceOnManySeeds) {
   std::mt19937 seeds(20261222);
   for (int i = 0; i < 20000; ++i) {
     std::uint32_t seed =
@@ -167,7 +167,7 @@ TEST(GenerationTest, AgreesWithTheReferenceOnManySeeds) {
   }
 }
 
-TEST(GenerationTest, Invariants) {
+TEST(GameGenerationTest, Invariants) {
   int unreachableWithOption = 0;
   int repaired = 0;
   for (std::uint32_t seed = 0; seed < 20000; ++seed) {
@@ -197,7 +197,7 @@ TEST(GenerationTest, Invariants) {
   EXPECT_EQ(repaired, unreachableWithOption);
 }
 
-TEST(GenerationTest, OnlyTheExactOptionKeepsTheDrawnTable) {
+TEST(GameGenerationTest, OnlyTheExactOptionKeepsTheDrawnTable) {
   // Find a seed whose drawn table leaves a state unreachable.
   std::uint32_t seed = 0;
   while (allReachable(generateFromSeed(seed, kAllowNotVisitableStates))) ++seed;
@@ -238,7 +238,7 @@ struct RepairCase {
   std::array<std::array<int, 2>, 3> expected;
 };
 
-TEST(GenerationTest, RepairPaths) {
+TEST(GameGenerationTest, RepairPaths) {
   const std::array<std::array<int, 2>, 3> workedExample = {{{0, 0}, {2, 1}, {0, 2}}};
   const RepairCase cases[] = {
       // The worked example: state 0 loops on both inputs; x = 1, t = 2 gives
@@ -304,7 +304,7 @@ TEST(GenerationTest, RepairPaths) {
   }
 }
 
-TEST(GenerationTest, KindsComeFromTheShrinkingPool) {
+TEST(GameGenerationTest, KindsComeFromTheShrinkingPool) {
   // j for states 0, 1, 2 (the last always 0) and the kinds they give.
   const std::pair<std::array<int, 2>, std::array<int, 3>> cases[] = {
       {{0, 0}, {0, 2, 1}}, {{0, 1}, {0, 1, 2}}, {{1, 0}, {1, 0, 2}},
@@ -355,14 +355,14 @@ std::string play(std::string_view keys, Display display = {}) {
   return playWith(source, display);
 }
 
-TEST(PlayLoopTest, WorkedExampleByteForByte) {
+TEST(GamePlayLoopTest, WorkedExampleByteForByte) {
   std::string keys = console::testing::readFile(SOURCE_DIR "/lamps/testdata/worked_example.keys");
   std::string expected =
       console::testing::readFile(SOURCE_DIR "/lamps/testdata/worked_example.out");
   EXPECT_EQ(play(keys), expected);
 }
 
-TEST(PlayLoopTest, Cases) {
+TEST(GamePlayLoopTest, Cases) {
   const std::string banner = "========Die Lumitrix========\r\n";
   const std::string solution = testing::solutionBlock(kWorkedExample);
   const std::pair<std::string, std::string> cases[] = {
@@ -397,7 +397,7 @@ std::string echoOf(char byte, bool outputIsTerminal) {
   return std::string(echo.bytes.data(), echo.size);
 }
 
-TEST(KeyEchoTest, ControlBytesInCaretNotationOnATerminalOnly) {
+TEST(GameKeyEchoTest, ControlBytesInCaretNotationOnATerminalOnly) {
   // Every byte with the echo a terminal gets; to a pipe every byte is its own echo.
   std::string expected[256];
   for (int byte = 0; byte < 256; ++byte) expected[byte] = std::string(1, static_cast<char>(byte));
@@ -413,7 +413,7 @@ TEST(KeyEchoTest, ControlBytesInCaretNotationOnATerminalOnly) {
   }
 }
 
-TEST(PlayLoopTest, OnATerminalTheEchoChangesButNotWhatTheKeysDo) {
+TEST(GamePlayLoopTest, OnATerminalTheEchoChangesButNotWhatTheKeysDo) {
   const Display terminal{true, false};
   const std::string keys = {'\x1b', '1', '\x7f', '\x1a', '0', '\x0e', '\x01', '\x9b', '\0', 's'};
   std::string shown = play(keys, terminal);
@@ -423,7 +423,7 @@ TEST(PlayLoopTest, OnATerminalTheEchoChangesButNotWhatTheKeysDo) {
   EXPECT_EQ(shown.substr(30, echoes.size()), echoes);
 }
 
-TEST(PlayLoopTest, ALineEndAfterTheLastLampLineWhenAskedFor) {
+TEST(GamePlayLoopTest, ALineEndAfterTheLastLampLineWhenAskedFor) {
   const Display pipedKeys{true, true};
   const std::string banner = "========Die Lumitrix========\r\n";
   const std::pair<std::string, std::string> cases[] = {
@@ -443,7 +443,7 @@ TEST(PlayLoopTest, ALineEndAfterTheLastLampLineWhenAskedFor) {
   EXPECT_EQ(playWith(sequence, pipedKeys).substr(banner.size()), "OXO 1\r\nOOX \r\n");
 }
 
-TEST(PlayLoopTest, KeysWithoutCharacterWriteOnlyALineEnd) {
+TEST(GamePlayLoopTest, KeysWithoutCharacterWriteOnlyALineEnd) {
   ScriptedKeys keys({Key{'1', true}, Key{'\x1b', false}, Key{'\x1b', false}, Key{'s', true}});
   EXPECT_EQ(playWith(keys), "========Die Lumitrix========\r\nOXO 1\r\nOOX \r\n\r\ns\r\n" +
                                 testing::solutionBlock(kWorkedExample) + "OOX ");
@@ -456,7 +456,7 @@ Key characterKey(std::string_view bytes) {
   return key;
 }
 
-TEST(PlayLoopTest, ACharacterOfSeveralBytesIsEchoedWholeAndDoesNothing) {
+TEST(GamePlayLoopTest, ACharacterOfSeveralBytesIsEchoedWholeAndDoesNothing) {
   // UTF-8 from a terminal, and characters of a console's Shift-JIS code
   // page, whose second bytes are q and s: they must not act. Nor would a
   // character that starts with the byte of a command.
@@ -478,7 +478,7 @@ TEST(PlayLoopTest, ACharacterOfSeveralBytesIsEchoedWholeAndDoesNothing) {
   }
 }
 
-TEST(PlayLoopTest, StateAfterKeys) {
+TEST(GamePlayLoopTest, StateAfterKeys) {
   CapturedOutput output;
   LampsGame game(output.writer());
   ScriptedDraws draws(workedExampleDraws());
@@ -489,7 +489,7 @@ TEST(PlayLoopTest, StateAfterKeys) {
   EXPECT_EQ(game.startLamps, (std::array<bool, 3>{false, true, false}));
 }
 
-TEST(PlayLoopTest, AgreesWithTheModelOnRandomAutomataAndKeys) {
+TEST(GamePlayLoopTest, AgreesWithTheModelOnRandomAutomataAndKeys) {
   std::mt19937 random(7);
   const std::string alphabet = "0101010101rRsSqQx\r\b 2";
   for (int round = 0; round < 3000; ++round) {

@@ -59,7 +59,7 @@ struct Screen {
 /// Everything the program writes for `keys`, one byte a key (but see
 /// Screen::charactersAreKeys).
 inline std::string modelTranscript(const Table& table, std::string_view keys, Screen screen = {}) {
-  static const int lampsOfKind[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  static const int kLampsOfKind[3][2] = {{0, 1}, {0, 2}, {1, 2}};
   std::string out = "========Die Lumitrix========\r\n";
   std::string lamps = table.startLamps;
   int state = 0;
@@ -90,7 +90,7 @@ inline std::string modelTranscript(const Table& table, std::string_view keys, Sc
     char lower = static_cast<char>(key >= 'A' && key <= 'Z' ? key + 32 : key);
     if (lower == '0' || lower == '1') {
       state = table.next[state][lower - '0'];
-      for (int lamp : lampsOfKind[table.kind[state]]) lamps[lamp] = lamps[lamp] == 'X' ? 'O' : 'X';
+      for (int lamp : kLampsOfKind[table.kind[state]]) lamps[lamp] = lamps[lamp] == 'X' ? 'O' : 'X';
       lampLine();
     } else if (lower == 'r') {
       state = 0;

@@ -397,7 +397,7 @@ void expectExitedNormally(TerminalSession& terminal) {
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
-TEST(TerminalTest, KeysActAtOnceAndAreNotEchoedByTheTerminal) {
+TEST(PtyTest, KeysActAtOnceAndAreNotEchoedByTheTerminal) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   for (char byte : std::string("01x1\r\b\x7f"
@@ -408,7 +408,7 @@ TEST(TerminalTest, KeysActAtOnceAndAreNotEchoedByTheTerminal) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, ControlKeysOtherThanTheInterruptAreKeys) {
+TEST(PtyTest, ControlKeysOtherThanTheInterruptAreKeys) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   // Ctrl+Z, Ctrl+S, Ctrl+Q, Ctrl+\, Ctrl+V, Ctrl+O, Ctrl+D, Ctrl+U, Ctrl+W,
@@ -431,7 +431,7 @@ TEST(TerminalTest, ControlKeysOtherThanTheInterruptAreKeys) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, EscapeSequencesChangeNothing) {
+TEST(PtyTest, EscapeSequencesChangeNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('1');
@@ -446,7 +446,7 @@ TEST(TerminalTest, EscapeSequencesChangeNothing) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, SequencesAndStringsInSlowPiecesChangeNothing) {
+TEST(PtyTest, SequencesAndStringsInSlowPiecesChangeNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('1');
@@ -465,7 +465,7 @@ TEST(TerminalTest, SequencesAndStringsInSlowPiecesChangeNothing) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, InterruptKeyRestoresTheSettingsAndEndsBySigint) {
+TEST(PtyTest, InterruptKeyRestoresTheSettingsAndEndsBySigint) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('0');
@@ -508,7 +508,7 @@ std::vector<int> endingSignals() {
   return signals;
 }
 
-TEST(TerminalTest, EverySignalThatEndsTheProgramRestoresTheSettingsFirst) {
+TEST(PtyTest, EverySignalThatEndsTheProgramRestoresTheSettingsFirst) {
   std::string unsendable;
   for (int signal : endingSignals()) {
     SCOPED_TRACE(strsignal(signal));
@@ -533,7 +533,7 @@ TEST(TerminalTest, EverySignalThatEndsTheProgramRestoresTheSettingsFirst) {
                  << "; the others passed";
 }
 
-TEST(TerminalTest, SignalsThatDoNotEndTheProgramChangeNothing) {
+TEST(PtyTest, SignalsThatDoNotEndTheProgramChangeNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   for (int signal : {SIGWINCH, SIGCHLD, SIGURG}) {
@@ -575,7 +575,7 @@ void stopAndResumeInTheBackground(TerminalSession& terminal) {
   continueFromOutside(terminal);
 }
 
-TEST(TerminalTest, AResumeInTheForegroundShowsTheLampsAgainInTheProgramsMode) {
+TEST(PtyTest, AResumeInTheForegroundShowsTheLampsAgainInTheProgramsMode) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('1');
@@ -591,7 +591,7 @@ TEST(TerminalTest, AResumeInTheForegroundShowsTheLampsAgainInTheProgramsMode) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
+TEST(PtyTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('0');
@@ -611,7 +611,7 @@ TEST(TerminalTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, BroughtBackAfterAReadInTheBackgroundItShowsTheLampsBeforeTheKeys) {
+TEST(PtyTest, BroughtBackAfterAReadInTheBackgroundItShowsTheLampsBeforeTheKeys) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('1');
@@ -637,7 +637,7 @@ TEST(TerminalTest, BroughtBackAfterAReadInTheBackgroundItShowsTheLampsBeforeTheK
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, AfterSigstopAResumeShowsTheLampsAgainInTheProgramsMode) {
+TEST(PtyTest, AfterSigstopAResumeShowsTheLampsAgainInTheProgramsMode) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('0');
@@ -654,7 +654,7 @@ TEST(TerminalTest, AfterSigstopAResumeShowsTheLampsAgainInTheProgramsMode) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
+TEST(PtyTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
   TerminalSession terminal(nullptr, {}, Job::background);
   // Stopped as the setting of the terminal from the background stops a
   // program, before it writes anything.
@@ -670,7 +670,7 @@ TEST(TerminalTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, ADiscardedStopLeavesTheProgramsMode) {
+TEST(PtyTest, ADiscardedStopLeavesTheProgramsMode) {
   TerminalSession terminal(nullptr, {}, Job::orphaned);
   ModelledSession session(terminal);
   session.key('1');
@@ -690,7 +690,7 @@ TEST(TerminalTest, ADiscardedStopLeavesTheProgramsMode) {
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
-TEST(TerminalTest, HangUpEndsTheProgram) {
+TEST(PtyTest, HangUpEndsTheProgram) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   terminal.hangUp();
@@ -699,7 +699,7 @@ TEST(TerminalTest, HangUpEndsTheProgram) {
   EXPECT_TRUE(WIFSIGNALED(*status) || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0));
 }
 
-TEST(TerminalTest, AFullOutputDeviceIsReportedAfterTheSettingsAreBack) {
+TEST(PtyTest, AFullOutputDeviceIsReportedAfterTheSettingsAreBack) {
   if (console::testing::fullDevice() == nullptr) GTEST_SKIP() << "no full device here";
   int full = ::open(console::testing::fullDevice(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
@@ -741,7 +741,7 @@ std::string readToEnd(int fd) {
   return readUntil(fd, [](const std::string&) { return false; });
 }
 
-TEST(TerminalTest, AReaderThatGoesAwayEndsTheGameQuietlyWithTheSettingsBack) {
+TEST(PtyTest, AReaderThatGoesAwayEndsTheGameQuietlyWithTheSettingsBack) {
   // With SIGPIPE at its default the signal ends the program; with SIGPIPE
   // ignored the write fails instead, and the program ends by SIGPIPE all
   // the same once the terminal is back.
@@ -808,7 +808,7 @@ PipedKeysResult runPipedKeysOntoATerminal(const std::string& keys) {
   return result;
 }
 
-TEST(TerminalTest, PipedKeysOntoATerminalEndWithALineEnd) {
+TEST(PtyTest, PipedKeysOntoATerminalEndWithALineEnd) {
   for (std::string keys : {"s", "s10", "s1x", "s1\x1b\x7f"}) {
     SCOPED_TRACE(keys);
     PipedKeysResult result = runPipedKeysOntoATerminal(keys);
@@ -863,7 +863,7 @@ std::string field(const std::string& shown, const std::string& name) {
   return shown.substr(at, shown.find('\r', at) - at);
 }
 
-TEST(TerminalTest, InAShellSttyShowsTheSameSettingsAfterQAndAfterCtrlC) {
+TEST(PtyTest, InAShellSttyShowsTheSameSettingsAfterQAndAfterCtrlC) {
   for (auto [keys, status] : {std::pair{"1q", "0"}, std::pair{"\x03", "130"}}) {
     std::string shown = runInShell(keys);
     EXPECT_EQ(field(shown, "status="), status) << shown;
@@ -1082,7 +1082,7 @@ std::mt19937 seededRandom() {
   return std::mt19937(seed);
 }
 
-TEST(SignalTimingTest, AContinueWhileTheProgramEndsLeavesTheUsersSettings) {
+TEST(PtySignalTimingTest, AContinueWhileTheProgramEndsLeavesTheUsersSettings) {
   std::mt19937 random = seededRandom();
   Tally tally;
   // q, Ctrl+C or SIGTERM among SIGCONTs (and SIGWINCHs) microseconds apart.
@@ -1106,7 +1106,7 @@ TEST(SignalTimingTest, AContinueWhileTheProgramEndsLeavesTheUsersSettings) {
   }
 }
 
-TEST(SignalTimingTest, StopsAndContinuesAlternatingNeverEndTheProgramByAnotherSignal) {
+TEST(PtySignalTimingTest, StopsAndContinuesAlternatingNeverEndTheProgramByAnotherSignal) {
   std::mt19937 random = seededRandom();
   Tally tally;
   std::uniform_int_distribution<int> pause(0, 30);
@@ -1120,7 +1120,7 @@ TEST(SignalTimingTest, StopsAndContinuesAlternatingNeverEndTheProgramByAnotherSi
   }
 }
 
-TEST(SignalTimingTest, StopsEndAsWithTheDefaultActions) {
+TEST(PtySignalTimingTest, StopsEndAsWithTheDefaultActions) {
   std::mt19937 random = seededRandom();
   Tally tally;
   std::uniform_int_distribution<int> soon(10, 40);
@@ -1142,7 +1142,7 @@ TEST(SignalTimingTest, StopsEndAsWithTheDefaultActions) {
   }
 }
 
-TEST(SignalTimingTest, AnySignalsAtAnyMomentEndAsWithTheDefaultActions) {
+TEST(PtySignalTimingTest, AnySignalsAtAnyMomentEndAsWithTheDefaultActions) {
   std::mt19937 random = seededRandom();
   Tally tally;
   const std::vector<int> jobControl = {SIGTSTP, SIGTSTP, SIGCONT, SIGCONT,
@@ -1163,7 +1163,7 @@ TEST(SignalTimingTest, AnySignalsAtAnyMomentEndAsWithTheDefaultActions) {
 // ---------------------------------------------------------------------------
 // Characters of several bytes typed at a UTF-8 terminal.
 
-TEST(TerminalTest, ACharacterOfSeveralBytesIsOneKeyEchoedWhole) {
+TEST(PtyTest, ACharacterOfSeveralBytesIsOneKeyEchoedWhole) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('1');

@@ -12,7 +12,7 @@
 namespace lamps {
 namespace {
 
-TEST(KeyboardModeTest, LeavesAPipeAndTheSignalsAlone) {
+TEST(TerminalTest, LeavesAPipeAndTheSignalsAlone) {
   console::testing::TestPipe pipe("");
   struct sigaction before {};
   ::sigaction(SIGINT, nullptr, &before);
@@ -25,7 +25,7 @@ TEST(KeyboardModeTest, LeavesAPipeAndTheSignalsAlone) {
   }
 }
 
-TEST(KeyboardModeTest, OnATerminalPutsTheSettingsTheSignalMaskAndTheActionsBack) {
+TEST(TerminalTest, OnATerminalPutsTheSettingsTheSignalMaskAndTheActionsBack) {
   // A terminal that is not the test's controlling one: no job control.
   int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
