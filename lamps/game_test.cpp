@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <deque>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "capture_output.h"
 #include "generation_model.h"
 #include "output_writer.h"
 #include "play_model.h"
@@ -17,6 +17,7 @@
 namespace lamps {
 namespace {
 
+using console::testing::captureOutput;
 using testing::referenceGeneration;
 using testing::ReferenceMt19937;
 using testing::Table;
@@ -65,25 +66,6 @@ class ScriptedKeys : public KeySource {
 
  private:
   std::deque<Key> keys_;
-};
-
-/// An OutputWriter whose bytes can be read back.
-class CapturedOutput {
- public:
-  CapturedOutput() : file_(std::tmpfile()), writer_(fileno(file_)) {}
-  ~CapturedOutput() { std::fclose(file_); }
-  console::OutputWriter& writer() { return writer_; }
-  std::string text() {
-    writer_.flush();
-    std::string bytes;
-    std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;) bytes += static_cast<char>(c);
-    return bytes;
-  }
-
- private:
-  std::FILE* file_;
-  console::OutputWriter writer_;
 };
 
 Table tableOf(const LampsGame& game) {
@@ -343,11 +325,11 @@ Script workedExampleDraws() {
 const Table kWorkedExample{{{{1, 2}, {1, 0}, {0, 2}}}, {1, 0, 2}, "OXO"};
 
 std::string playWith(KeySource& keys, Display display = {}) {
-  CapturedOutput output;
-  LampsGame game(output.writer(), display);
-  ScriptedDraws draws(workedExampleDraws());
-  game.play(keys, draws, "");
-  return output.text();
+  return captureOutput([&](console::OutputWriter& out) {
+    LampsGame game(out, display);
+    ScriptedDraws draws(workedExampleDraws());
+    game.play(keys, draws, "");
+  });
 }
 
 std::string play(std::string_view keys, Display display = {}) {
@@ -462,14 +444,10 @@ TEST(GamePlayLoopTest, ACharacterOfSeveralBytesIsEchoedWholeAndDoesNothing) {
   // character that starts with the byte of a command.
   const std::string banner = "========Die Lumitrix========\r\n";
   for (Display display : {Display{false, false}, Display{true, false}}) {
-    CapturedOutput output;
-    LampsGame game(output.writer(), display);
-    ScriptedDraws draws(workedExampleDraws());
     ScriptedKeys keys({Key{'1', true}, characterKey("\u00E4"), characterKey("\U0001F600"),
                        characterKey("\x82q"), characterKey("q+"), Key{'0', true},
                        characterKey("\x83s")});
-    game.play(keys, draws, "");
-    EXPECT_EQ(output.text(),
+    EXPECT_EQ(playWith(keys, display),
               banner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n\x82q\r\nq+\r\n0\r\nXOO \x83s\r\n");
     // The model reads the same from the bytes, a UTF-8 character as one key.
     EXPECT_EQ(testing::modelTranscript(kWorkedExample, "1\u00E4\U0001F6000",
@@ -479,14 +457,15 @@ TEST(GamePlayLoopTest, ACharacterOfSeveralBytesIsEchoedWholeAndDoesNothing) {
 }
 
 TEST(GamePlayLoopTest, StateAfterKeys) {
-  CapturedOutput output;
-  LampsGame game(output.writer());
-  ScriptedDraws draws(workedExampleDraws());
-  ScriptedKeys keys("1a0S");
-  game.play(keys, draws, "");
-  EXPECT_EQ(game.currentState, 0);
-  EXPECT_EQ(game.currentLamps, (std::array<bool, 3>{true, false, false}));
-  EXPECT_EQ(game.startLamps, (std::array<bool, 3>{false, true, false}));
+  captureOutput([](console::OutputWriter& out) {
+    LampsGame game(out);
+    ScriptedDraws draws(workedExampleDraws());
+    ScriptedKeys keys("1a0S");
+    game.play(keys, draws, "");
+    EXPECT_EQ(game.currentState, 0);
+    EXPECT_EQ(game.currentLamps, (std::array<bool, 3>{true, false, false}));
+    EXPECT_EQ(game.startLamps, (std::array<bool, 3>{false, true, false}));
+  });
 }
 
 TEST(GamePlayLoopTest, AgreesWithTheModelOnRandomAutomataAndKeys) {
@@ -499,14 +478,14 @@ TEST(GamePlayLoopTest, AgreesWithTheModelOnRandomAutomataAndKeys) {
     for (std::size_t i = 0; i < length; ++i) keys += alphabet[random() % alphabet.size()];
     std::string_view argument = round % 2 == 0 ? "" : kAllowNotVisitableStates;
 
-    CapturedOutput output;
-    LampsGame game(output.writer());
-    MersenneDraws draws(seed);
-    ScriptedKeys source(keys);
-    game.play(source, draws, argument);
+    std::string shown = captureOutput([&](console::OutputWriter& out) {
+      LampsGame game(out);
+      MersenneDraws draws(seed);
+      ScriptedKeys source(keys);
+      game.play(source, draws, argument);
+    });
     Table table = referenceGeneration(seed, argument.empty());
-    ASSERT_EQ(output.text(), testing::modelTranscript(table, keys))
-        << "seed " << seed << " keys " << keys;
+    ASSERT_EQ(shown, testing::modelTranscript(table, keys)) << "seed " << seed << " keys " << keys;
   }
 }
 
