@@ -18,6 +18,7 @@ namespace lamps {
 namespace {
 
 using console::testing::captureOutput;
+using testing::kBanner;
 using testing::referenceGeneration;
 using testing::ReferenceMt19937;
 using testing::Table;
@@ -345,28 +346,27 @@ TEST(GamePlayLoopTest, WorkedExampleByteForByte) {
 }
 
 TEST(GamePlayLoopTest, Cases) {
-  const std::string banner = "========Die Lumitrix========\r\n";
   const std::string solution = testing::solutionBlock(kWorkedExample);
   const std::pair<std::string, std::string> cases[] = {
       // No keys at all: the first lamp line, and nothing after it.
-      {"", banner + "OXO "},
+      {"", kBanner + "OXO "},
       // Upper case acts like lower case; the echo shows what was typed.
       {"10SRQ",
-       banner + "OXO 1\r\nOOX 0\r\nXOO S\r\n" + solution + "XOO R\r\nOXO Q\r\n" + solution},
+       kBanner + "OXO 1\r\nOOX 0\r\nXOO S\r\n" + solution + "XOO R\r\nOXO Q\r\n" + solution},
       // Ignored keys: echoed, no lamp line after them.
-      {"2x \t\x1b\x7f", banner + "OXO 2\r\nx\r\n \r\n\t\r\n\x1b\r\n\x7f\r\n"},
+      {"2x \t\x1b\x7f", kBanner + "OXO 2\r\nx\r\n \r\n\t\r\n\x1b\r\n\x7f\r\n"},
       // Enter and backspace are echoed as they are; the line end follows.
-      {"\r\b1", banner + "OXO \r\r\n\b\r\n1\r\nOOX "},
+      {"\r\b1", kBanner + "OXO \r\r\n\b\r\n1\r\nOOX "},
       // s twice: the same lamps after each block.
-      {"1ss", banner + "OXO 1\r\nOOX s\r\n" + solution + "OOX s\r\n" + solution + "OOX "},
+      {"1ss", kBanner + "OXO 1\r\nOOX s\r\n" + solution + "OOX s\r\n" + solution + "OOX "},
       // r at the start writes the start lamps again.
-      {"rR", banner + "OXO r\r\nOXO R\r\nOXO "},
+      {"rR", kBanner + "OXO r\r\nOXO R\r\nOXO "},
       // A self-loop toggles its state's lamps again: state 2 on input 1.
-      {"111", banner + "OXO 1\r\nOOX 1\r\nOXO 1\r\nOOX "},
+      {"111", kBanner + "OXO 1\r\nOOX 1\r\nOXO 1\r\nOOX "},
       // q ends the run: its block is the last output, later keys are not read.
-      {"q01s", banner + "OXO q\r\n" + solution},
+      {"q01s", kBanner + "OXO q\r\n" + solution},
       // Bytes outside ASCII and NUL are keys like any other.
-      {std::string("\0\xe4", 2), banner + "OXO " + std::string("\0\r\n\xe4\r\n", 6)},
+      {std::string("\0\xe4", 2), kBanner + "OXO " + std::string("\0\r\n\xe4\r\n", 6)},
   };
   for (const auto& [keys, expected] : cases) {
     EXPECT_EQ(play(keys), expected) << "keys: " << keys;
@@ -407,14 +407,13 @@ TEST(GamePlayLoopTest, OnATerminalTheEchoChangesButNotWhatTheKeysDo) {
 
 TEST(GamePlayLoopTest, ALineEndAfterTheLastLampLineWhenAskedFor) {
   const Display pipedKeys{true, true};
-  const std::string banner = "========Die Lumitrix========\r\n";
   const std::pair<std::string, std::string> cases[] = {
-      {"", banner + "OXO \r\n"},
-      {"1", banner + "OXO 1\r\nOOX \r\n"},
+      {"", kBanner + "OXO \r\n"},
+      {"1", kBanner + "OXO 1\r\nOOX \r\n"},
       // The output already ends with a line end after an ignored key, and q
       // ends with its solution block.
-      {"1x", banner + "OXO 1\r\nOOX x\r\n"},
-      {"q", banner + "OXO q\r\n" + testing::solutionBlock(kWorkedExample)},
+      {"1x", kBanner + "OXO 1\r\nOOX x\r\n"},
+      {"q", kBanner + "OXO q\r\n" + testing::solutionBlock(kWorkedExample)},
   };
   for (const auto& [keys, expected] : cases) {
     EXPECT_EQ(play(keys, pipedKeys), expected) << "keys: " << keys;
@@ -422,12 +421,12 @@ TEST(GamePlayLoopTest, ALineEndAfterTheLastLampLineWhenAskedFor) {
   }
   ScriptedKeys sequence({Key{'1', true}, Key{'\x1b', false}});
   // A key without character echoes only a line end, which ends the output.
-  EXPECT_EQ(playWith(sequence, pipedKeys).substr(banner.size()), "OXO 1\r\nOOX \r\n");
+  EXPECT_EQ(playWith(sequence, pipedKeys).substr(kBanner.size()), "OXO 1\r\nOOX \r\n");
 }
 
 TEST(GamePlayLoopTest, KeysWithoutCharacterWriteOnlyALineEnd) {
   ScriptedKeys keys({Key{'1', true}, Key{'\x1b', false}, Key{'\x1b', false}, Key{'s', true}});
-  EXPECT_EQ(playWith(keys), "========Die Lumitrix========\r\nOXO 1\r\nOOX \r\n\r\ns\r\n" +
+  EXPECT_EQ(playWith(keys), kBanner + "OXO 1\r\nOOX \r\n\r\ns\r\n" +
                                 testing::solutionBlock(kWorkedExample) + "OOX ");
 }
 
@@ -442,17 +441,16 @@ TEST(GamePlayLoopTest, ACharacterOfSeveralBytesIsEchoedWholeAndDoesNothing) {
   // UTF-8 from a terminal, and characters of a console's Shift-JIS code
   // page, whose second bytes are q and s: they must not act. Nor would a
   // character that starts with the byte of a command.
-  const std::string banner = "========Die Lumitrix========\r\n";
   for (Display display : {Display{false, false}, Display{true, false}}) {
     ScriptedKeys keys({Key{'1', true}, characterKey("\u00E4"), characterKey("\U0001F600"),
                        characterKey("\x82q"), characterKey("q+"), Key{'0', true},
                        characterKey("\x83s")});
     EXPECT_EQ(playWith(keys, display),
-              banner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n\x82q\r\nq+\r\n0\r\nXOO \x83s\r\n");
+              kBanner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n\x82q\r\nq+\r\n0\r\nXOO \x83s\r\n");
     // The model reads the same from the bytes, a UTF-8 character as one key.
     EXPECT_EQ(testing::modelTranscript(kWorkedExample, "1\u00E4\U0001F6000",
                                        {display.terminal, false, true}),
-              banner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n0\r\nXOO ");
+              kBanner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n0\r\nXOO ");
   }
 }
 
