@@ -18,6 +18,7 @@ namespace lamps {
 namespace {
 
 using console::testing::captureOutput;
+using testing::allReachable;
 using testing::kBanner;
 using testing::referenceGeneration;
 using testing::ReferenceMt19937;
@@ -89,11 +90,6 @@ Table generate(RandomDraws& draws, std::string_view firstArgument) {
 Table generateFromSeed(std::uint32_t seed, std::string_view firstArgument) {
   MersenneDraws draws(seed);
   return generate(draws, firstArgument);
-}
-
-bool allReachable(const Table& t) {
-  auto seen = testing::reachableStates(t);
-  return seen[0] && seen[1] && seen[2];
 }
 
 // ---------------------------------------------------------------------------
