@@ -134,7 +134,7 @@ class LampsGame {
   void generateAutomaton(RandomDraws& draws, std::string_view firstArgument);
   /// Back to state 0 and the start lamps, then the lamp line.
   void resetGame();
-  /// Follows input 0 or 1, toggles the entered state's lamps, then the lamp line.
+  /// Follows `input`, toggles the entered state's lamps, then the lamp line.
   /// REQUIRES: `input` is 0 or 1.
   void step(std::int32_t input);
   /// The three lamps and a blank, with no line end.
