@@ -1,5 +1,6 @@
 #include "game.h"
 
+#include <cassert>
 #include <tuple>
 
 #include "output_writer.h"
@@ -16,7 +17,7 @@ KeyEcho keyEcho(char byte, bool outputIsTerminal) {
   return {{'^', static_cast<char>(code + 64)}, 2};
 }
 
-std::int32_t MersenneDraws::draw(std::int32_t n) {
+std::int32_t MersenneDraws::drawBelow(std::int32_t n) {
   // Scaling instead of a remainder keeps every draw to one output, so the
   // sequence of draws for a seed is fixed.
   std::uint64_t output = static_cast<std::uint32_t>(generator_());
@@ -64,6 +65,7 @@ void LampsGame::generateAutomaton(RandomDraws& draws, std::string_view firstArgu
 }
 
 void LampsGame::linkUnvisitable(std::int32_t u, std::int32_t v, RandomDraws& draws) {
+  assert((u == 1 && v == 2) || (u == 2 && v == 1));
   if (draws.draw(1000) >= 500) {
     // v is reached straight from state 0, so none of v's own transitions
     // is needed to keep anything reachable.
@@ -90,6 +92,7 @@ void LampsGame::resetGame() {
 }
 
 void LampsGame::step(std::int32_t input) {
+  assert(input == 0 || input == 1);
   currentState = automaton[currentState].next[input];
   const std::int32_t* pair = lampPairs[automaton[currentState].kind];
   currentLamps[pair[0]] = !currentLamps[pair[0]];
@@ -134,7 +137,8 @@ void LampsGame::echo(const Key& key) {
     line[1] = shown.bytes[1];
     size = shown.size;
     // The first byte of a character of several bytes is no control byte:
-    // the character is shown as it is.
+    // the character is shown as it is. kRoom holds all of its bytes.
+    assert(key.moreCount <= key.moreBytes.size());
     for (std::size_t i = 0; i < key.moreCount; ++i) line[size++] = key.moreBytes[i];
   }
   line[size] = '\r';
@@ -144,7 +148,8 @@ void LampsGame::echo(const Key& key) {
 }
 
 bool LampsGame::handleKey(const Key& key) {
-  lastKey = key.byte;
+  // The byte of the last key read, as read.
+  const char lastKey = key.byte;
   echo(key);
   if (!key.producesCharacter || key.moreCount > 0) return true;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,8 +39,18 @@ inline constexpr std::string_view kAllowNotVisitableStates = "--allow-not-visita
 class RandomDraws {
  public:
   virtual ~RandomDraws() = default;
-  /// A number in 0..n-1; n is at least 1.
-  virtual std::int32_t draw(std::int32_t n) = 0;
+  /// A number in 0..n-1. REQUIRES: n is at least 1.
+  std::int32_t draw(std::int32_t n) {
+    assert(n >= 1);
+    std::int32_t value = drawBelow(n);
+    // Draws index the automaton and its pool of kinds.
+    assert(value >= 0 && value < n);
+    return value;
+  }
+
+ private:
+  /// The draw itself, of a number in 0..n-1.
+  virtual std::int32_t drawBelow(std::int32_t n) = 0;
 };
 
 /// The program's draws: one 32-bit Mersenne Twister, each draw taking exactly
@@ -47,9 +58,10 @@ class RandomDraws {
 class MersenneDraws : public RandomDraws {
  public:
   explicit MersenneDraws(std::uint32_t seed) : generator_(seed) {}
-  std::int32_t draw(std::int32_t n) override;
 
  private:
+  std::int32_t drawBelow(std::int32_t n) override;
+
   std::mt19937 generator_;
 };
 
@@ -122,7 +134,8 @@ class LampsGame {
   void generateAutomaton(RandomDraws& draws, std::string_view firstArgument);
   /// Back to state 0 and the start lamps, then the lamp line.
   void resetGame();
-  /// Follows input 0 or 1, toggles the entered state's lamps, then the lamp line.
+  /// Follows `input`, toggles the entered state's lamps, then the lamp line.
+  /// REQUIRES: `input` is 0 or 1.
   void step(std::int32_t input);
   /// The three lamps and a blank, with no line end.
   void showLamps();
@@ -137,12 +150,11 @@ class LampsGame {
   std::array<bool, 3> currentLamps{};
   /// The state the automaton is in now.
   std::int32_t currentState = 0;
-  /// The byte of the last key read, as read.
-  char lastKey = 0;
 
  private:
   /// Makes the unreachable state u reachable, through the reachable non-start
   /// state v or through the start state, keeping every reachable state so.
+  /// REQUIRES: u and v are 1 and 2, in either order.
   void linkUnvisitable(std::int32_t u, std::int32_t v, RandomDraws& draws);
   /// The key's echo and a line end.
   void echo(const Key& key);

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <deque>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "capture_output.h"
 #include "generation_model.h"
 #include "output_writer.h"
 #include "play_model.h"
@@ -17,6 +17,9 @@
 namespace lamps {
 namespace {
 
+using console::testing::captureOutput;
+using testing::allReachable;
+using testing::kBanner;
 using testing::referenceGeneration;
 using testing::ReferenceMt19937;
 using testing::Table;
@@ -32,7 +35,10 @@ class ScriptedDraws : public RandomDraws {
   explicit ScriptedDraws(std::vector<std::pair<std::int32_t, std::int32_t>> script)
       : script_(script.begin(), script.end()) {}
 
-  std::int32_t draw(std::int32_t n) override {
+  std::size_t left() const { return script_.size(); }
+
+ private:
+  std::int32_t drawBelow(std::int32_t n) override {
     if (script_.empty()) {
       ADD_FAILURE() << "unexpected draw in 0.." << n - 1;
       return 0;
@@ -43,9 +49,6 @@ class ScriptedDraws : public RandomDraws {
     return value;
   }
 
-  std::size_t left() const { return script_.size(); }
-
- private:
   std::deque<std::pair<std::int32_t, std::int32_t>> script_;
   int taken_ = 0;
 };
@@ -65,25 +68,6 @@ class ScriptedKeys : public KeySource {
 
  private:
   std::deque<Key> keys_;
-};
-
-/// An OutputWriter whose bytes can be read back.
-class CapturedOutput {
- public:
-  CapturedOutput() : file_(std::tmpfile()), writer_(fileno(file_)) {}
-  ~CapturedOutput() { std::fclose(file_); }
-  console::OutputWriter& writer() { return writer_; }
-  std::string text() {
-    writer_.flush();
-    std::string bytes;
-    std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;) bytes += static_cast<char>(c);
-    return bytes;
-  }
-
- private:
-  std::FILE* file_;
-  console::OutputWriter writer_;
 };
 
 Table tableOf(const LampsGame& game) {
@@ -108,15 +92,10 @@ Table generateFromSeed(std::uint32_t seed, std::string_view firstArgument) {
   return generate(draws, firstArgument);
 }
 
-bool allReachable(const Table& t) {
-  auto seen = testing::reachableStates(t);
-  return seen[0] && seen[1] && seen[2];
-}
-
 // ---------------------------------------------------------------------------
 // Generation
 
-TEST(MersenneTwisterTest, ReferenceMatchesTheStandardValue) {
+TEST(GameMersenneTwisterTest, ReferenceMatchesTheStandardValue) {
   // The C++ standard fixes the 10000th output of a default-seeded mt19937.
   ReferenceMt19937 reference(5489);
   std::uint32_t value = 0;
@@ -124,7 +103,7 @@ TEST(MersenneTwisterTest, ReferenceMatchesTheStandardValue) {
   EXPECT_EQ(value, 4123659995u);
 }
 
-TEST(MersenneDrawsTest, ScalesOneOutputPerDraw) {
+TEST(GameMersenneDrawsTest, ScalesOneOutputPerDraw) {
   // Seed 5489 gives 3499211612, 581869302, 3890346734, 3586334585 first.
   MersenneDraws draws(5489);
   EXPECT_EQ(draws.draw(3), 2);       // 3499211612 * 3 / 2^32 = 2.44
@@ -133,7 +112,7 @@ TEST(MersenneDrawsTest, ScalesOneOutputPerDraw) {
   EXPECT_EQ(draws.draw(2), 1);       // 3586334585 * 2 / 2^32 = 1.67
 }
 
-TEST(GenerationTest, FixedSeedsWorkedOutByHand) {
+TEST(GameGenerationTest, FixedSeedsWorkedOutByHand) {
   // Seed 5489, outputs 3499211612 581869302 3890346734 3586334585 545404204
   // 4161255391 3922919429 949333985 2715962298 1323567403 418932835
   // 2350294565: kinds 2 (j=2), 1 (j=1 of 2), 0 (j=0 of 1); successors
@@ -156,7 +135,7 @@ TEST(GenerationTest, FixedSeedsWorkedOutByHand) {
   EXPECT_EQ(generateFromSeed(1, kAllowNotVisitableStates), seed1Drawn);
 }
 
-TEST(GenerationTest, AgreesWithTheReferenceOnManySeeds) {
+TEST(GameGenerationTest, AgreesWithTheReferenceOnManySeeds) {
   std::mt19937 seeds(20261222);
   for (int i = 0; i < 20000; ++i) {
     std::uint32_t seed =
@@ -167,7 +146,7 @@ TEST(GenerationTest, AgreesWithTheReferenceOnManySeeds) {
   }
 }
 
-TEST(GenerationTest, Invariants) {
+TEST(GameGenerationTest, Invariants) {
   int unreachableWithOption = 0;
   int repaired = 0;
   for (std::uint32_t seed = 0; seed < 20000; ++seed) {
@@ -197,7 +176,7 @@ TEST(GenerationTest, Invariants) {
   EXPECT_EQ(repaired, unreachableWithOption);
 }
 
-TEST(GenerationTest, OnlyTheExactOptionKeepsTheDrawnTable) {
+TEST(GameGenerationTest, OnlyTheExactOptionKeepsTheDrawnTable) {
   // Find a seed whose drawn table leaves a state unreachable.
   std::uint32_t seed = 0;
   while (allReachable(generateFromSeed(seed, kAllowNotVisitableStates))) ++seed;
@@ -238,7 +217,7 @@ struct RepairCase {
   std::array<std::array<int, 2>, 3> expected;
 };
 
-TEST(GenerationTest, RepairPaths) {
+TEST(GameGenerationTest, RepairPaths) {
   const std::array<std::array<int, 2>, 3> workedExample = {{{0, 0}, {2, 1}, {0, 2}}};
   const RepairCase cases[] = {
       // The worked example: state 0 loops on both inputs; x = 1, t = 2 gives
@@ -304,7 +283,7 @@ TEST(GenerationTest, RepairPaths) {
   }
 }
 
-TEST(GenerationTest, KindsComeFromTheShrinkingPool) {
+TEST(GameGenerationTest, KindsComeFromTheShrinkingPool) {
   // j for states 0, 1, 2 (the last always 0) and the kinds they give.
   const std::pair<std::array<int, 2>, std::array<int, 3>> cases[] = {
       {{0, 0}, {0, 2, 1}}, {{0, 1}, {0, 1, 2}}, {{1, 0}, {1, 0, 2}},
@@ -343,11 +322,11 @@ Script workedExampleDraws() {
 const Table kWorkedExample{{{{1, 2}, {1, 0}, {0, 2}}}, {1, 0, 2}, "OXO"};
 
 std::string playWith(KeySource& keys, Display display = {}) {
-  CapturedOutput output;
-  LampsGame game(output.writer(), display);
-  ScriptedDraws draws(workedExampleDraws());
-  game.play(keys, draws, "");
-  return output.text();
+  return captureOutput([&](console::OutputWriter& out) {
+    LampsGame game(out, display);
+    ScriptedDraws draws(workedExampleDraws());
+    game.play(keys, draws, "");
+  });
 }
 
 std::string play(std::string_view keys, Display display = {}) {
@@ -355,36 +334,35 @@ std::string play(std::string_view keys, Display display = {}) {
   return playWith(source, display);
 }
 
-TEST(PlayLoopTest, WorkedExampleByteForByte) {
+TEST(GamePlayLoopTest, WorkedExampleByteForByte) {
   std::string keys = console::testing::readFile(SOURCE_DIR "/lamps/testdata/worked_example.keys");
   std::string expected =
       console::testing::readFile(SOURCE_DIR "/lamps/testdata/worked_example.out");
   EXPECT_EQ(play(keys), expected);
 }
 
-TEST(PlayLoopTest, Cases) {
-  const std::string banner = "========Die Lumitrix========\r\n";
+TEST(GamePlayLoopTest, Cases) {
   const std::string solution = testing::solutionBlock(kWorkedExample);
   const std::pair<std::string, std::string> cases[] = {
       // No keys at all: the first lamp line, and nothing after it.
-      {"", banner + "OXO "},
+      {"", kBanner + "OXO "},
       // Upper case acts like lower case; the echo shows what was typed.
       {"10SRQ",
-       banner + "OXO 1\r\nOOX 0\r\nXOO S\r\n" + solution + "XOO R\r\nOXO Q\r\n" + solution},
+       kBanner + "OXO 1\r\nOOX 0\r\nXOO S\r\n" + solution + "XOO R\r\nOXO Q\r\n" + solution},
       // Ignored keys: echoed, no lamp line after them.
-      {"2x \t\x1b\x7f", banner + "OXO 2\r\nx\r\n \r\n\t\r\n\x1b\r\n\x7f\r\n"},
+      {"2x \t\x1b\x7f", kBanner + "OXO 2\r\nx\r\n \r\n\t\r\n\x1b\r\n\x7f\r\n"},
       // Enter and backspace are echoed as they are; the line end follows.
-      {"\r\b1", banner + "OXO \r\r\n\b\r\n1\r\nOOX "},
+      {"\r\b1", kBanner + "OXO \r\r\n\b\r\n1\r\nOOX "},
       // s twice: the same lamps after each block.
-      {"1ss", banner + "OXO 1\r\nOOX s\r\n" + solution + "OOX s\r\n" + solution + "OOX "},
+      {"1ss", kBanner + "OXO 1\r\nOOX s\r\n" + solution + "OOX s\r\n" + solution + "OOX "},
       // r at the start writes the start lamps again.
-      {"rR", banner + "OXO r\r\nOXO R\r\nOXO "},
+      {"rR", kBanner + "OXO r\r\nOXO R\r\nOXO "},
       // A self-loop toggles its state's lamps again: state 2 on input 1.
-      {"111", banner + "OXO 1\r\nOOX 1\r\nOXO 1\r\nOOX "},
+      {"111", kBanner + "OXO 1\r\nOOX 1\r\nOXO 1\r\nOOX "},
       // q ends the run: its block is the last output, later keys are not read.
-      {"q01s", banner + "OXO q\r\n" + solution},
+      {"q01s", kBanner + "OXO q\r\n" + solution},
       // Bytes outside ASCII and NUL are keys like any other.
-      {std::string("\0\xe4", 2), banner + "OXO " + std::string("\0\r\n\xe4\r\n", 6)},
+      {std::string("\0\xe4", 2), kBanner + "OXO " + std::string("\0\r\n\xe4\r\n", 6)},
   };
   for (const auto& [keys, expected] : cases) {
     EXPECT_EQ(play(keys), expected) << "keys: " << keys;
@@ -397,7 +375,7 @@ std::string echoOf(char byte, bool outputIsTerminal) {
   return std::string(echo.bytes.data(), echo.size);
 }
 
-TEST(KeyEchoTest, ControlBytesInCaretNotationOnATerminalOnly) {
+TEST(GameKeyEchoTest, ControlBytesInCaretNotationOnATerminalOnly) {
   // Every byte with the echo a terminal gets; to a pipe every byte is its own echo.
   std::string expected[256];
   for (int byte = 0; byte < 256; ++byte) expected[byte] = std::string(1, static_cast<char>(byte));
@@ -413,7 +391,7 @@ TEST(KeyEchoTest, ControlBytesInCaretNotationOnATerminalOnly) {
   }
 }
 
-TEST(PlayLoopTest, OnATerminalTheEchoChangesButNotWhatTheKeysDo) {
+TEST(GamePlayLoopTest, OnATerminalTheEchoChangesButNotWhatTheKeysDo) {
   const Display terminal{true, false};
   const std::string keys = {'\x1b', '1', '\x7f', '\x1a', '0', '\x0e', '\x01', '\x9b', '\0', 's'};
   std::string shown = play(keys, terminal);
@@ -423,16 +401,15 @@ TEST(PlayLoopTest, OnATerminalTheEchoChangesButNotWhatTheKeysDo) {
   EXPECT_EQ(shown.substr(30, echoes.size()), echoes);
 }
 
-TEST(PlayLoopTest, ALineEndAfterTheLastLampLineWhenAskedFor) {
+TEST(GamePlayLoopTest, ALineEndAfterTheLastLampLineWhenAskedFor) {
   const Display pipedKeys{true, true};
-  const std::string banner = "========Die Lumitrix========\r\n";
   const std::pair<std::string, std::string> cases[] = {
-      {"", banner + "OXO \r\n"},
-      {"1", banner + "OXO 1\r\nOOX \r\n"},
+      {"", kBanner + "OXO \r\n"},
+      {"1", kBanner + "OXO 1\r\nOOX \r\n"},
       // The output already ends with a line end after an ignored key, and q
       // ends with its solution block.
-      {"1x", banner + "OXO 1\r\nOOX x\r\n"},
-      {"q", banner + "OXO q\r\n" + testing::solutionBlock(kWorkedExample)},
+      {"1x", kBanner + "OXO 1\r\nOOX x\r\n"},
+      {"q", kBanner + "OXO q\r\n" + testing::solutionBlock(kWorkedExample)},
   };
   for (const auto& [keys, expected] : cases) {
     EXPECT_EQ(play(keys, pipedKeys), expected) << "keys: " << keys;
@@ -440,12 +417,12 @@ TEST(PlayLoopTest, ALineEndAfterTheLastLampLineWhenAskedFor) {
   }
   ScriptedKeys sequence({Key{'1', true}, Key{'\x1b', false}});
   // A key without character echoes only a line end, which ends the output.
-  EXPECT_EQ(playWith(sequence, pipedKeys).substr(banner.size()), "OXO 1\r\nOOX \r\n");
+  EXPECT_EQ(playWith(sequence, pipedKeys).substr(kBanner.size()), "OXO 1\r\nOOX \r\n");
 }
 
-TEST(PlayLoopTest, KeysWithoutCharacterWriteOnlyALineEnd) {
+TEST(GamePlayLoopTest, KeysWithoutCharacterWriteOnlyALineEnd) {
   ScriptedKeys keys({Key{'1', true}, Key{'\x1b', false}, Key{'\x1b', false}, Key{'s', true}});
-  EXPECT_EQ(playWith(keys), "========Die Lumitrix========\r\nOXO 1\r\nOOX \r\n\r\ns\r\n" +
+  EXPECT_EQ(playWith(keys), kBanner + "OXO 1\r\nOOX \r\n\r\ns\r\n" +
                                 testing::solutionBlock(kWorkedExample) + "OOX ");
 }
 
@@ -456,42 +433,36 @@ Key characterKey(std::string_view bytes) {
   return key;
 }
 
-TEST(PlayLoopTest, ACharacterOfSeveralBytesIsEchoedWholeAndDoesNothing) {
+TEST(GamePlayLoopTest, ACharacterOfSeveralBytesIsEchoedWholeAndDoesNothing) {
   // UTF-8 from a terminal, and characters of a console's Shift-JIS code
   // page, whose second bytes are q and s: they must not act. Nor would a
   // character that starts with the byte of a command.
-  const std::string banner = "========Die Lumitrix========\r\n";
   for (Display display : {Display{false, false}, Display{true, false}}) {
-    CapturedOutput output;
-    LampsGame game(output.writer(), display);
-    ScriptedDraws draws(workedExampleDraws());
     ScriptedKeys keys({Key{'1', true}, characterKey("\u00E4"), characterKey("\U0001F600"),
                        characterKey("\x82q"), characterKey("q+"), Key{'0', true},
                        characterKey("\x83s")});
-    game.play(keys, draws, "");
-    EXPECT_EQ(output.text(),
-              banner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n\x82q\r\nq+\r\n0\r\nXOO \x83s\r\n");
-    EXPECT_EQ(game.lastKey, '\x83');
+    EXPECT_EQ(playWith(keys, display),
+              kBanner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n\x82q\r\nq+\r\n0\r\nXOO \x83s\r\n");
     // The model reads the same from the bytes, a UTF-8 character as one key.
     EXPECT_EQ(testing::modelTranscript(kWorkedExample, "1\u00E4\U0001F6000",
                                        {display.terminal, false, true}),
-              banner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n0\r\nXOO ");
+              kBanner + "OXO 1\r\nOOX \u00E4\r\n\U0001F600\r\n0\r\nXOO ");
   }
 }
 
-TEST(PlayLoopTest, StateAfterKeys) {
-  CapturedOutput output;
-  LampsGame game(output.writer());
-  ScriptedDraws draws(workedExampleDraws());
-  ScriptedKeys keys("1a0S");
-  game.play(keys, draws, "");
-  EXPECT_EQ(game.currentState, 0);
-  EXPECT_EQ(game.currentLamps, (std::array<bool, 3>{true, false, false}));
-  EXPECT_EQ(game.startLamps, (std::array<bool, 3>{false, true, false}));
-  EXPECT_EQ(game.lastKey, 'S');
+TEST(GamePlayLoopTest, StateAfterKeys) {
+  captureOutput([](console::OutputWriter& out) {
+    LampsGame game(out);
+    ScriptedDraws draws(workedExampleDraws());
+    ScriptedKeys keys("1a0S");
+    game.play(keys, draws, "");
+    EXPECT_EQ(game.currentState, 0);
+    EXPECT_EQ(game.currentLamps, (std::array<bool, 3>{true, false, false}));
+    EXPECT_EQ(game.startLamps, (std::array<bool, 3>{false, true, false}));
+  });
 }
 
-TEST(PlayLoopTest, AgreesWithTheModelOnRandomAutomataAndKeys) {
+TEST(GamePlayLoopTest, AgreesWithTheModelOnRandomAutomataAndKeys) {
   std::mt19937 random(7);
   const std::string alphabet = "0101010101rRsSqQx\r\b 2";
   for (int round = 0; round < 3000; ++round) {
@@ -501,14 +472,14 @@ TEST(PlayLoopTest, AgreesWithTheModelOnRandomAutomataAndKeys) {
     for (std::size_t i = 0; i < length; ++i) keys += alphabet[random() % alphabet.size()];
     std::string_view argument = round % 2 == 0 ? "" : kAllowNotVisitableStates;
 
-    CapturedOutput output;
-    LampsGame game(output.writer());
-    MersenneDraws draws(seed);
-    ScriptedKeys source(keys);
-    game.play(source, draws, argument);
+    std::string shown = captureOutput([&](console::OutputWriter& out) {
+      LampsGame game(out);
+      MersenneDraws draws(seed);
+      ScriptedKeys source(keys);
+      game.play(source, draws, argument);
+    });
     Table table = referenceGeneration(seed, argument.empty());
-    ASSERT_EQ(output.text(), testing::modelTranscript(table, keys))
-        << "seed " << seed << " keys " << keys;
+    ASSERT_EQ(shown, testing::modelTranscript(table, keys)) << "seed " << seed << " keys " << keys;
   }
 }
 

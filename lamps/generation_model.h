@@ -47,6 +47,12 @@ inline std::array<bool, 3> reachableStates(const Table& t) {
   return seen;
 }
 
+/// Whether every state can be reached from state 0.
+inline bool allReachable(const Table& t) {
+  std::array<bool, 3> seen = reachableStates(t);
+  return seen[1] && seen[2];
+}
+
 /// The automaton and start lamps the program draws from `seed`; `repair`
 /// unless the first argument keeps unreachable states.
 inline Table referenceGeneration(std::uint32_t seed, bool repair) {

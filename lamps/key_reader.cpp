@@ -1,60 +1,8 @@
 #include "key_reader.h"
 
-#include <poll.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
+#include <cassert>
 
 namespace lamps {
-
-namespace {
-
-std::int64_t monotonicMilliseconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-}  // namespace
-
-bool KeyReader::fill(int timeoutMilliseconds) {
-  std::int64_t deadline = monotonicMilliseconds() + timeoutMilliseconds;
-  KeyboardMode* terminal = terminal_ != nullptr && terminal_->active() ? terminal_ : nullptr;
-  for (;;) {
-    beforeWait_();
-    // Poll before reading also when there is no time limit: a descriptor
-    // left non-blocking by someone else would otherwise make the loop spin.
-    int wait = -1;
-    if (timeoutMilliseconds >= 0) {
-      std::int64_t left = deadline - monotonicMilliseconds();
-      wait = left > 0 ? static_cast<int>(left) : 0;
-    }
-    pollfd request{fd_, POLLIN, 0};
-    int ready = terminal ? terminal->waitForInput(fd_, wait) : ::poll(&request, 1, wait);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      readError_ = errno;
-      atEnd_ = true;
-      return false;
-    }
-    if (ready == 0) return false;
-    ssize_t got = terminal ? terminal->readInput(fd_, buffer_, sizeof buffer_)
-                           : ::read(fd_, buffer_, sizeof buffer_);
-    if (got > 0) {
-      begin_ = 0;
-      end_ = static_cast<std::size_t>(got);
-      return true;
-    }
-    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    // The end of a pipe or file, or a hung-up terminal (0 or EIO), ends the
-    // keys; so does a descriptor that cannot be read, which is reported.
-    if (got < 0 && errno != EIO) readError_ = errno;
-    atEnd_ = true;
-    return false;
-  }
-}
 
 int KeyReader::peekByte(int timeoutMilliseconds) {
   if (begin_ == end_) {
@@ -64,8 +12,14 @@ int KeyReader::peekByte(int timeoutMilliseconds) {
   return buffer_[begin_];
 }
 
+void KeyReader::takeByte() {
+  // REQUIRES: peekByte has just returned a byte, which is in the buffer.
+  assert(begin_ < end_);
+  ++begin_;
+}
+
 std::optional<Key> KeyReader::readKey() {
-  if (readsEscapeSequences_) return readTerminalKey(*this);
+  if (atTerminal_) return terminalKey();
   int byte = peekByte(-1);
   if (byte < 0) return std::nullopt;
   takeByte();

@@ -1,6 +1,6 @@
 // KeyReader on Windows. From a console, keys come as key events
-// (ReadConsoleInputW), so no escape sequence has to be taken apart; from a
-// pipe or file every byte is one key, as on POSIX systems.
+// (ReadConsoleInputW), so no escape sequence has to be taken apart; a pipe
+// or file is read with the C runtime's _read.
 #include <io.h>
 
 #include <cerrno>
@@ -55,15 +55,6 @@ Key ConsoleKeys::keyOfCharacter(const wchar_t* units, int count) const {
   return key;
 }
 
-namespace {
-
-/// An auto-repeated key still to be delivered; one KeyReader reads the
-/// console at a time.
-Key repeatedKey;
-WORD repeatsLeft = 0;
-
-}  // namespace
-
 bool KeyReader::fill(int) {
   beforeWait_();
   for (;;) {
@@ -80,26 +71,12 @@ bool KeyReader::fill(int) {
   }
 }
 
-int KeyReader::peekByte(int timeoutMilliseconds) {
-  if (begin_ == end_) {
-    if (atEnd_ || !fill(timeoutMilliseconds)) return kEnd;
-  }
-  return buffer_[begin_];
-}
-
-std::optional<Key> KeyReader::readKey() {
-  if (!readsEscapeSequences_) {
-    int byte = peekByte(-1);
-    if (byte < 0) return std::nullopt;
-    takeByte();
-    return Key{static_cast<char>(byte), true};
-  }
-  // A console: KeyboardMode is active on it. Its characters are echoed in
-  // its output code page.
-  static ConsoleKeys consoleKeys(::GetConsoleOutputCP());
-  if (repeatsLeft > 0) {
-    --repeatsLeft;
-    return repeatedKey;
+std::optional<Key> KeyReader::terminalKey() {
+  // KeyboardMode is active on the console.
+  if (!consoleKeys_) consoleKeys_.emplace(::GetConsoleOutputCP());
+  if (repeatsLeft_ > 0) {
+    --repeatsLeft_;
+    return repeatedKey_;
   }
   beforeWait_();
   HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
@@ -111,11 +88,11 @@ std::optional<Key> KeyReader::readKey() {
       return std::nullopt;
     }
     if (count == 0 || record.EventType != KEY_EVENT) continue;
-    std::optional<Key> key = consoleKeys.keyOfEvent(record.Event.KeyEvent);
+    std::optional<Key> key = consoleKeys_->keyOfEvent(record.Event.KeyEvent);
     if (!key) continue;
     WORD repeats = record.Event.KeyEvent.wRepeatCount;
-    repeatedKey = *key;
-    repeatsLeft = repeats > 1 ? repeats - 1 : 0;
+    repeatedKey_ = *key;
+    repeatsLeft_ = repeats > 1 ? repeats - 1 : 0;
     return key;
   }
 }

@@ -33,6 +33,9 @@ struct Table {
 
 inline const char* const kPatterns[3] = {"++_", "+_+", "_++"};
 
+/// The program's first line.
+inline const std::string kBanner = "========Die Lumitrix========\r\n";
+
 inline std::string solutionBlock(const Table& table) {
   std::string block = "\r\nPrinting solution:\r\n";
   for (int state = 0; state < 3; ++state) {
@@ -59,8 +62,8 @@ struct Screen {
 /// Everything the program writes for `keys`, one byte a key (but see
 /// Screen::charactersAreKeys).
 inline std::string modelTranscript(const Table& table, std::string_view keys, Screen screen = {}) {
-  static const int lampsOfKind[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-  std::string out = "========Die Lumitrix========\r\n";
+  static const int kLampsOfKind[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  std::string out = kBanner;
   std::string lamps = table.startLamps;
   int state = 0;
   auto lampLine = [&] { out += lamps + ' '; };
@@ -90,7 +93,7 @@ inline std::string modelTranscript(const Table& table, std::string_view keys, Sc
     char lower = static_cast<char>(key >= 'A' && key <= 'Z' ? key + 32 : key);
     if (lower == '0' || lower == '1') {
       state = table.next[state][lower - '0'];
-      for (int lamp : lampsOfKind[table.kind[state]]) lamps[lamp] = lamps[lamp] == 'X' ? 'O' : 'X';
+      for (int lamp : kLampsOfKind[table.kind[state]]) lamps[lamp] = lamps[lamp] == 'X' ? 'O' : 'X';
       lampLine();
     } else if (lower == 'r') {
       state = 0;
@@ -113,7 +116,6 @@ inline std::string modelTranscript(const Table& table, std::string_view keys, Sc
 /// The automaton and start lamps shown by a transcript: the first lamp line
 /// and the first solution block in it. Nothing when either is missing.
 inline std::optional<Table> tableFromTranscript(const std::string& transcript) {
-  static const std::string kBanner = "========Die Lumitrix========\r\n";
   static const std::string kHeading = "\r\nPrinting solution:\r\n";
   if (transcript.compare(0, kBanner.size(), kBanner) != 0) return std::nullopt;
   if (transcript.size() < kBanner.size() + 4) return std::nullopt;

@@ -1,11 +1,13 @@
-// The built program with keys piped in: what it writes must be what the model
-// writes for the automaton that its own solution block shows.
+// The built program with keys piped in, on every platform: what it writes
+// must be, byte for byte, what the model writes for the automaton that its
+// own solution block shows, so that CR LF passes untranslated both ways.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "generation_model.h"
 #include "play_model.h"
 #include "run_process.h"
 
@@ -14,7 +16,17 @@ namespace {
 
 using console::testing::ProcessResult;
 using console::testing::runProcess;
+using testing::allReachable;
 using testing::Table;
+
+// Under Wine each run of the program takes about 80 ms: there the random
+// runs are fewer, and the many runs of the first argument's test are left
+// out, since the option is compared by the same code on every platform.
+#ifdef _WIN32
+constexpr int kRandomRuns = 10;
+#else
+constexpr int kRandomRuns = 20;
+#endif
 
 ProcessResult runLamps(const std::string& keys, const std::vector<std::string>& arguments = {}) {
   console::testing::ProcessOptions options;
@@ -36,18 +48,11 @@ Table runAndCheck(const std::string& keys, const std::vector<std::string>& argum
   return *table;
 }
 
-bool allReachable(const Table& t) {
-  std::array<bool, 3> seen{true, false, false};
-  for (int round = 0; round < 3; ++round)
-    for (int s = 0; s < 3; ++s)
-      if (seen[s]) seen[t.next[s][0]] = seen[t.next[s][1]] = true;
-  return seen[1] && seen[2];
-}
-
 TEST(ProgramTest, PipedKeysFollowTheModel) {
   std::mt19937 random(4);
-  const std::string alphabet = "0000011111rRsSx\r\b\x1b[A ";
-  for (int run = 0; run < 20; ++run) {
+  // LF, CR and the bytes of an arrow key among them: nothing may translate.
+  const std::string alphabet = "0000011111rRsSx\r\n\b\x1b[A ";
+  for (int run = 0; run < kRandomRuns; ++run) {
     std::string keys;
     for (int i = 0; i < 60; ++i) keys += alphabet[random() % alphabet.size()];
     runAndCheck(keys + (run % 2 == 0 ? "q" : "Q") + "01");
@@ -63,6 +68,7 @@ TEST(ProgramTest, EndOfInputEndsQuietlyWithStatusZero) {
   runAndCheck("0110r1");
 }
 
+#ifndef _WIN32
 TEST(ProgramTest, OnlyTheExactFirstArgumentKeepsUnreachableStates) {
   // About a third of the drawn automata leave a state unreachable, so within
   // a few dozen runs with the option one of them shows; without the option
@@ -81,6 +87,7 @@ TEST(ProgramTest, OnlyTheExactFirstArgumentKeepsUnreachableStates) {
     ASSERT_TRUE(allReachable(runAndCheck("q", arguments))) << "run " << run;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace lamps

@@ -32,6 +32,7 @@
 namespace lamps {
 namespace {
 
+using testing::kBanner;
 using testing::Table;
 
 constexpr int kTimeoutMilliseconds = 5000;
@@ -40,6 +41,36 @@ std::int64_t nowMilliseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+/// Reads `fd` until `done` says so of what came, the input ends (EIO: the
+/// program is gone and the terminal with it), or the time is up.
+std::string readUntil(int fd, const std::function<bool(const std::string&)>& done,
+                      int timeoutMilliseconds = kTimeoutMilliseconds) {
+  std::string got;
+  std::int64_t deadline = nowMilliseconds() + timeoutMilliseconds;
+  while (!done(got)) {
+    std::int64_t left = deadline - nowMilliseconds();
+    if (left <= 0) break;
+    pollfd request{fd, POLLIN, 0};
+    if (::poll(&request, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+/// Reads at least `count` bytes from `fd`, or what came before the time is up.
+std::string readFrom(int fd, std::size_t count, int timeoutMilliseconds = kTimeoutMilliseconds) {
+  return readUntil(
+      fd, [count](const std::string& got) { return got.size() >= count; }, timeoutMilliseconds);
+}
+
+/// Everything `fd` gives until its end or the time is up.
+std::string readToEnd(int fd) {
+  return readUntil(fd, [](const std::string&) { return false; });
 }
 
 /// Field by field: a byte comparison would also compare the padding, which
@@ -150,19 +181,7 @@ class TerminalSession {
 
   /// Reads until at least `count` bytes have come or the time is up.
   std::string read(std::size_t count, int timeoutMilliseconds = kTimeoutMilliseconds) {
-    std::string got;
-    std::int64_t deadline = nowMilliseconds() + timeoutMilliseconds;
-    while (got.size() < count) {
-      std::int64_t left = deadline - nowMilliseconds();
-      if (left <= 0) break;
-      pollfd request{master_, POLLIN, 0};
-      if (::poll(&request, 1, static_cast<int>(left)) <= 0) continue;
-      char buffer[4096];
-      ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
+    return readFrom(master_, count, timeoutMilliseconds);
   }
 
   /// Closes every end of the terminal that the test holds: a hang-up.
@@ -283,8 +302,16 @@ class TerminalSession {
   termios initial_{};
 };
 
-const std::string kBanner = "========Die Lumitrix========\r\n";
 const testing::Screen kOnTheTerminal{true, false};
+
+/// Whether `shown` is all the program shows before it waits for its first
+/// key: the banner and the first lamp line.
+::testing::AssertionResult isFirstLampLine(const std::string& shown) {
+  if (shown.size() == kBanner.size() + 4 && shown.compare(0, kBanner.size(), kBanner) == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "not the banner and a lamp line: " << ::testing::PrintToString(shown);
+}
 
 /// Plays a session key by key against the model. The automaton is learnt
 /// from the first solution block, asked for with "s" right at the start.
@@ -293,8 +320,7 @@ class ModelledSession {
   explicit ModelledSession(TerminalSession& terminal) : terminal_(terminal) {
     // The first lamp line is on the screen while the program waits.
     transcript_ = terminal_.read(kBanner.size() + 4);
-    EXPECT_EQ(transcript_.substr(0, kBanner.size()), kBanner);
-    EXPECT_EQ(transcript_.size(), kBanner.size() + 4) << transcript_;
+    EXPECT_TRUE(isFirstLampLine(transcript_));
     terminal_.send("s");
     // "s\r\n", the six lines of the solution and the lamp line.
     transcript_ += terminal_.read(3 + 2 + 20 + 3 * 23 + 2 + 4);
@@ -373,8 +399,6 @@ class ModelledSession {
     return testing::modelTranscript(table_, keys_, kOnTheTerminal).substr(before.size());
   }
 
-  const Table& table() const { return table_; }
-
   /// The lamp line the screen shows now; the last key must have shown it.
   std::string lampLine() const {
     std::string shown = testing::modelTranscript(table_, keys_, kOnTheTerminal);
@@ -390,16 +414,31 @@ class ModelledSession {
   std::string unread_;
 };
 
-void expectExitedNormally(TerminalSession& terminal) {
-  std::optional<int> status = terminal.waitStatus();
+/// Waits for the program's end, past any stops and resumes, and expects it
+/// ended by `signal` (0: exit status 0) with the user's settings back.
+void expectEnded(TerminalSession& terminal, int signal) {
+  std::optional<int> status;
+  while ((status = terminal.waitStatus()) && (WIFSTOPPED(*status) || WIFCONTINUED(*status))) {
+  }
   ASSERT_TRUE(status.has_value()) << "the program did not end";
-  EXPECT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_EQ(terminal.readRest(), "");
+  if (signal == 0) {
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "exited with " << WEXITSTATUS(*status);
+    EXPECT_EQ(WTERMSIG(*status), signal);
+  }
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
-TEST(TerminalTest, KeysActAtOnceAndAreNotEchoedByTheTerminal) {
+/// Expects the program's end with status 0, the user's settings back, and
+/// nothing more on the screen.
+void expectExitedNormally(TerminalSession& terminal) {
+  expectEnded(terminal, 0);
+  EXPECT_EQ(terminal.readRest(), "");
+}
+
+TEST(PtyTest, KeysActAtOnceAndAreNotEchoedByTheTerminal) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   for (char byte : std::string("01x1\r\b\x7f"
@@ -410,7 +449,7 @@ TEST(TerminalTest, KeysActAtOnceAndAreNotEchoedByTheTerminal) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, ControlKeysOtherThanTheInterruptAreKeys) {
+TEST(PtyTest, ControlKeysOtherThanTheInterruptAreKeys) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   // Ctrl+Z, Ctrl+S, Ctrl+Q, Ctrl+\, Ctrl+V, Ctrl+O, Ctrl+D, Ctrl+U, Ctrl+W,
@@ -433,7 +472,7 @@ TEST(TerminalTest, ControlKeysOtherThanTheInterruptAreKeys) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, EscapeSequencesChangeNothing) {
+TEST(PtyTest, EscapeSequencesChangeNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('1');
@@ -448,7 +487,7 @@ TEST(TerminalTest, EscapeSequencesChangeNothing) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, SequencesAndStringsInSlowPiecesChangeNothing) {
+TEST(PtyTest, SequencesAndStringsInSlowPiecesChangeNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('1');
@@ -467,26 +506,14 @@ TEST(TerminalTest, SequencesAndStringsInSlowPiecesChangeNothing) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, InterruptKeyRestoresTheSettingsAndEndsBySigint) {
+TEST(PtyTest, InterruptKeyRestoresTheSettingsAndEndsBySigint) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('0');
   EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
   terminal.send("\x03");
-  std::optional<int> status = terminal.waitStatus();
-  ASSERT_TRUE(status.has_value()) << "the program did not end";
-  ASSERT_TRUE(WIFSIGNALED(*status));
-  EXPECT_EQ(WTERMSIG(*status), SIGINT);
+  expectEnded(terminal, SIGINT);
   EXPECT_EQ(terminal.readRest(), "");
-  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
-}
-
-/// Waits until the program shows its first lamp line, by which time the
-/// terminal is in its mode.
-void expectFirstLampLine(TerminalSession& terminal) {
-  std::string shown = terminal.read(kBanner.size() + 4);
-  EXPECT_EQ(shown.substr(0, kBanner.size()), kBanner);
-  EXPECT_EQ(shown.size(), kBanner.size() + 4) << shown;
 }
 
 /// The signals whose default action ends a program: POSIX's, and those of
@@ -510,12 +537,13 @@ std::vector<int> endingSignals() {
   return signals;
 }
 
-TEST(TerminalTest, EverySignalThatEndsTheProgramRestoresTheSettingsFirst) {
+TEST(PtyTest, EverySignalThatEndsTheProgramRestoresTheSettingsFirst) {
   std::string unsendable;
   for (int signal : endingSignals()) {
     SCOPED_TRACE(strsignal(signal));
     TerminalSession terminal;
-    expectFirstLampLine(terminal);
+    // Once the first lamp line is shown, the terminal is in the program's mode.
+    EXPECT_TRUE(isFirstLampLine(terminal.read(kBanner.size() + 4)));
     EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
     if (::kill(terminal.program(), signal) != 0) {
       // A valid signal number refused: an emulator that has no host signal
@@ -524,18 +552,14 @@ TEST(TerminalTest, EverySignalThatEndsTheProgramRestoresTheSettingsFirst) {
       unsendable.append(" ").append(std::to_string(signal));
       continue;
     }
-    std::optional<int> status = terminal.waitStatus();
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    ASSERT_TRUE(WIFSIGNALED(*status));
-    EXPECT_EQ(WTERMSIG(*status), signal);
-    EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+    ASSERT_NO_FATAL_FAILURE(expectEnded(terminal, signal));
   }
   if (!unsendable.empty())
     GTEST_SKIP() << "kill refuses these signals here (EINVAL):" << unsendable
                  << "; the others passed";
 }
 
-TEST(TerminalTest, SignalsThatDoNotEndTheProgramChangeNothing) {
+TEST(PtyTest, SignalsThatDoNotEndTheProgramChangeNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   for (int signal : {SIGWINCH, SIGCHLD, SIGURG}) {
@@ -577,23 +601,29 @@ void stopAndResumeInTheBackground(TerminalSession& terminal) {
   continueFromOutside(terminal);
 }
 
-TEST(TerminalTest, AResumeInTheForegroundShowsTheLampsAgainInTheProgramsMode) {
+/// Expects what a resume in the foreground shows: the lamps again, once the
+/// program's settings, `playing`, are back on the terminal.
+void expectLampsAgain(TerminalSession& terminal, const ModelledSession& session,
+                      const termios& playing) {
+  EXPECT_EQ(terminal.read(4), session.lampLine());
+  EXPECT_TRUE(sameSettings(terminal.settings(), playing));
+}
+
+TEST(PtyTest, AResumeInTheForegroundShowsTheLampsAgainInTheProgramsMode) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('1');
   termios playing = terminal.settings();
   stopFromOutside(terminal);
   continueFromOutside(terminal);
-  // The mode is set before the lamps are written.
-  EXPECT_EQ(terminal.read(4), session.lampLine());
-  EXPECT_TRUE(sameSettings(terminal.settings(), playing));
+  expectLampsAgain(terminal, session, playing);
   session.key('0');
   session.key('s');
   session.key('q');
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
+TEST(PtyTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('0');
@@ -606,14 +636,13 @@ TEST(TerminalTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
   // program runs already, so no wait status tells of it.
   ASSERT_TRUE(terminal.giveTerminalTo(true));
   ::kill(terminal.program(), SIGCONT);
-  EXPECT_EQ(terminal.read(4), session.lampLine());
-  EXPECT_TRUE(sameSettings(terminal.settings(), playing));
+  expectLampsAgain(terminal, session, playing);
   session.key('1');
   session.key('q');
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, BroughtBackAfterAReadInTheBackgroundItShowsTheLampsBeforeTheKeys) {
+TEST(PtyTest, BroughtBackAfterAReadInTheBackgroundItShowsTheLampsBeforeTheKeys) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('1');
@@ -639,7 +668,7 @@ TEST(TerminalTest, BroughtBackAfterAReadInTheBackgroundItShowsTheLampsBeforeTheK
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, AfterSigstopAResumeShowsTheLampsAgainInTheProgramsMode) {
+TEST(PtyTest, AfterSigstopAResumeShowsTheLampsAgainInTheProgramsMode) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('0');
@@ -649,14 +678,13 @@ TEST(TerminalTest, AfterSigstopAResumeShowsTheLampsAgainInTheProgramsMode) {
   ::kill(terminal.program(), SIGSTOP);
   expectStoppedBy(terminal, SIGSTOP);
   continueFromOutside(terminal);
-  EXPECT_EQ(terminal.read(4), session.lampLine());
-  EXPECT_TRUE(sameSettings(terminal.settings(), playing));
+  expectLampsAgain(terminal, session, playing);
   session.key('1');
   session.key('q');
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
+TEST(PtyTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
   TerminalSession terminal(nullptr, {}, Job::background);
   // Stopped as the setting of the terminal from the background stops a
   // program, before it writes anything.
@@ -672,7 +700,7 @@ TEST(TerminalTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
   expectExitedNormally(terminal);
 }
 
-TEST(TerminalTest, ADiscardedStopLeavesTheProgramsMode) {
+TEST(PtyTest, ADiscardedStopLeavesTheProgramsMode) {
   TerminalSession terminal(nullptr, {}, Job::orphaned);
   ModelledSession session(terminal);
   session.key('1');
@@ -692,7 +720,7 @@ TEST(TerminalTest, ADiscardedStopLeavesTheProgramsMode) {
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
-TEST(TerminalTest, HangUpEndsTheProgram) {
+TEST(PtyTest, HangUpEndsTheProgram) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   terminal.hangUp();
@@ -701,7 +729,7 @@ TEST(TerminalTest, HangUpEndsTheProgram) {
   EXPECT_TRUE(WIFSIGNALED(*status) || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0));
 }
 
-TEST(TerminalTest, AFullOutputDeviceIsReportedAfterTheSettingsAreBack) {
+TEST(PtyTest, AFullOutputDeviceIsReportedAfterTheSettingsAreBack) {
   if (console::testing::fullDevice() == nullptr) GTEST_SKIP() << "no full device here";
   int full = ::open(console::testing::fullDevice(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
@@ -716,34 +744,7 @@ TEST(TerminalTest, AFullOutputDeviceIsReportedAfterTheSettingsAreBack) {
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
-/// Reads `fd` until `done` says so of what came, the input ends (EIO: the
-/// program is gone and the terminal with it), or the time is up.
-std::string readUntil(int fd, const std::function<bool(const std::string&)>& done) {
-  std::string got;
-  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
-  while (!done(got)) {
-    std::int64_t left = deadline - nowMilliseconds();
-    pollfd request{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&request, 1, static_cast<int>(left)) <= 0) break;
-    char buffer[4096];
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
-}
-
-/// Reads at least `count` bytes from `fd`, or what came before the time is up.
-std::string readFrom(int fd, std::size_t count) {
-  return readUntil(fd, [count](const std::string& got) { return got.size() >= count; });
-}
-
-/// Everything `fd` gives until its end or the time is up.
-std::string readToEnd(int fd) {
-  return readUntil(fd, [](const std::string&) { return false; });
-}
-
-TEST(TerminalTest, AReaderThatGoesAwayEndsTheGameQuietlyWithTheSettingsBack) {
+TEST(PtyTest, AReaderThatGoesAwayEndsTheGameQuietlyWithTheSettingsBack) {
   // With SIGPIPE at its default the signal ends the program; with SIGPIPE
   // ignored the write fails instead, and the program ends by SIGPIPE all
   // the same once the terminal is back.
@@ -753,20 +754,14 @@ TEST(TerminalTest, AReaderThatGoesAwayEndsTheGameQuietlyWithTheSettingsBack) {
     console::testing::openPipe(pipeFds);
     TerminalSession terminal(nullptr, {pipeFds[1], pipeFds[0], sigpipeIgnored});
     ::close(pipeFds[1]);
-    std::string shown = readFrom(pipeFds[0], kBanner.size() + 4);
-    EXPECT_EQ(shown.substr(0, kBanner.size()), kBanner);
-    ASSERT_EQ(shown.size(), kBanner.size() + 4);
+    ASSERT_TRUE(isFirstLampLine(readFrom(pipeFds[0], kBanner.size() + 4)));
     EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
     terminal.send("1");
     EXPECT_EQ(readFrom(pipeFds[0], 7).substr(0, 3), "1\r\n");
     ::close(pipeFds[0]);
     terminal.send("s");
-    std::optional<int> status = terminal.waitStatus();
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    ASSERT_TRUE(WIFSIGNALED(*status));
-    EXPECT_EQ(WTERMSIG(*status), SIGPIPE);
+    ASSERT_NO_FATAL_FAILURE(expectEnded(terminal, SIGPIPE));
     EXPECT_EQ(terminal.readRest(), "");
-    EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
   }
 }
 
@@ -810,7 +805,7 @@ PipedKeysResult runPipedKeysOntoATerminal(const std::string& keys) {
   return result;
 }
 
-TEST(TerminalTest, PipedKeysOntoATerminalEndWithALineEnd) {
+TEST(PtyTest, PipedKeysOntoATerminalEndWithALineEnd) {
   for (std::string keys : {"s", "s10", "s1x", "s1\x1b\x7f"}) {
     SCOPED_TRACE(keys);
     PipedKeysResult result = runPipedKeysOntoATerminal(keys);
@@ -865,7 +860,7 @@ std::string field(const std::string& shown, const std::string& name) {
   return shown.substr(at, shown.find('\r', at) - at);
 }
 
-TEST(TerminalTest, InAShellSttyShowsTheSameSettingsAfterQAndAfterCtrlC) {
+TEST(PtyTest, InAShellSttyShowsTheSameSettingsAfterQAndAfterCtrlC) {
   for (auto [keys, status] : {std::pair{"1q", "0"}, std::pair{"\x03", "130"}}) {
     std::string shown = runInShell(keys);
     EXPECT_EQ(field(shown, "status="), status) << shown;
@@ -1023,19 +1018,8 @@ constexpr int kRestMilliseconds = 20;
 /// Expects the program's end by `signal` (0: exit status 0) with the
 /// user's settings back, and no more output than the lamps shown again.
 void expectEnded(TerminalSession& terminal, ModelledSession& session, int signal) {
-  std::optional<int> status;
-  while ((status = terminal.waitStatus()) && (WIFSTOPPED(*status) || WIFCONTINUED(*status))) {
-  }
-  ASSERT_TRUE(status.has_value()) << "the program did not end";
-  if (signal == 0) {
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-  } else {
-    ASSERT_TRUE(WIFSIGNALED(*status)) << "exited with " << WEXITSTATUS(*status);
-    EXPECT_EQ(WTERMSIG(*status), signal);
-  }
-  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
-  session.expectOnlyResumesLeft(kRestMilliseconds);
+  expectEnded(terminal, signal);
+  if (!::testing::Test::HasFatalFailure()) session.expectOnlyResumesLeft(kRestMilliseconds);
 }
 
 /// Runs the program under `shots`, sent once its play has begun, and
@@ -1084,7 +1068,7 @@ std::mt19937 seededRandom() {
   return std::mt19937(seed);
 }
 
-TEST(SignalTimingTest, AContinueWhileTheProgramEndsLeavesTheUsersSettings) {
+TEST(PtySignalTimingTest, AContinueWhileTheProgramEndsLeavesTheUsersSettings) {
   std::mt19937 random = seededRandom();
   Tally tally;
   // q, Ctrl+C or SIGTERM among SIGCONTs (and SIGWINCHs) microseconds apart.
@@ -1108,7 +1092,7 @@ TEST(SignalTimingTest, AContinueWhileTheProgramEndsLeavesTheUsersSettings) {
   }
 }
 
-TEST(SignalTimingTest, StopsAndContinuesAlternatingNeverEndTheProgramByAnotherSignal) {
+TEST(PtySignalTimingTest, StopsAndContinuesAlternatingNeverEndTheProgramByAnotherSignal) {
   std::mt19937 random = seededRandom();
   Tally tally;
   std::uniform_int_distribution<int> pause(0, 30);
@@ -1122,7 +1106,7 @@ TEST(SignalTimingTest, StopsAndContinuesAlternatingNeverEndTheProgramByAnotherSi
   }
 }
 
-TEST(SignalTimingTest, StopsEndAsWithTheDefaultActions) {
+TEST(PtySignalTimingTest, StopsEndAsWithTheDefaultActions) {
   std::mt19937 random = seededRandom();
   Tally tally;
   std::uniform_int_distribution<int> soon(10, 40);
@@ -1144,7 +1128,7 @@ TEST(SignalTimingTest, StopsEndAsWithTheDefaultActions) {
   }
 }
 
-TEST(SignalTimingTest, AnySignalsAtAnyMomentEndAsWithTheDefaultActions) {
+TEST(PtySignalTimingTest, AnySignalsAtAnyMomentEndAsWithTheDefaultActions) {
   std::mt19937 random = seededRandom();
   Tally tally;
   const std::vector<int> jobControl = {SIGTSTP, SIGTSTP, SIGCONT, SIGCONT,
@@ -1165,7 +1149,7 @@ TEST(SignalTimingTest, AnySignalsAtAnyMomentEndAsWithTheDefaultActions) {
 // ---------------------------------------------------------------------------
 // Characters of several bytes typed at a UTF-8 terminal.
 
-TEST(TerminalTest, ACharacterOfSeveralBytesIsOneKeyEchoedWhole) {
+TEST(PtyTest, ACharacterOfSeveralBytesIsOneKeyEchoedWhole) {
   TerminalSession terminal;
   ModelledSession session(terminal);
   session.key('1');

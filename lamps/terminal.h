@@ -58,22 +58,19 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/types.h>
-#include <termios.h>
 #endif
+
+#include <cassert>
 
 namespace lamps {
-
-#ifndef _WIN32
-/// The settings for reading keys, made from the user's `saved` ones.
-termios keyboardSettings(const termios& saved);
-#endif
 
 class KeyboardMode {
  public:
   /// Takes over `fd` if it is a terminal; leaves anything else untouched.
   /// Started in the background, the program stops (SIGTTOU) until it is in
   /// the foreground, as the setting of the terminal stops it there.
-  /// At most one object may exist at a time.
+  /// REQUIRES: no other KeyboardMode exists: the signal handlers (on
+  /// Windows, the console's control handler) restore the settings of one.
   explicit KeyboardMode(int fd);
   KeyboardMode(const KeyboardMode&) = delete;
   KeyboardMode& operator=(const KeyboardMode&) = delete;
@@ -96,7 +93,8 @@ class KeyboardMode {
   /// Waits until `fd` can be read, up to `timeoutMilliseconds` (negative:
   /// without limit), as poll() does for one descriptor: 1 when it can, 0 on
   /// the timeout, -1 with errno set otherwise. EINTR: a signal needs the
-  /// main loop (settle) first.
+  /// main loop (settle) first. REQUIRES: `fd` is the terminal's, which is
+  /// below FD_SETSIZE.
   int waitForInput(int fd, int timeoutMilliseconds);
 
   /// read() of `fd` as the key reader does it, with the signal mask the
@@ -105,6 +103,23 @@ class KeyboardMode {
 #endif
 
  private:
+  /// Checks the rule of one object at a time, in debug builds; constructed
+  /// before the rest of the object and destroyed after it.
+  class SoleInstance {
+   public:
+    SoleInstance() {
+      assert(!exists_);
+      exists_ = true;
+    }
+    ~SoleInstance() { exists_ = false; }
+    SoleInstance(const SoleInstance&) = delete;
+    SoleInstance& operator=(const SoleInstance&) = delete;
+
+   private:
+    inline static bool exists_ = false;
+  };
+
+  SoleInstance soleInstance_;
   bool active_ = false;
 #ifndef _WIN32
   /// Puts the program's settings on, stopping first while the program is

@@ -64,6 +64,8 @@ bool takeCharacterTail(TerminalBytes& bytes, int lead, Key& key) {
     if (byte < 0 || !sequence.continuesWith(position, static_cast<unsigned char>(byte)))
       return false;
     bytes.takeByte();
+    // A UTF-8 character has at most three bytes after its first.
+    assert(key.moreCount < key.moreBytes.size());
     key.moreBytes[key.moreCount++] = static_cast<char>(byte);
   }
   return true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "test_pipe.h"
@@ -11,33 +12,7 @@
 namespace lamps {
 namespace {
 
-TEST(KeyboardSettingsTest, KeysOneByOneWithOnlyTheInterruptKey) {
-  termios cooked{};
-  cooked.c_iflag = ICRNL | IXON | BRKINT | IXANY;
-  cooked.c_oflag = OPOST | ONLCR;
-  cooked.c_lflag = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
-  cooked.c_cflag = CS8 | CREAD;
-  cooked.c_cc[VINTR] = 3;
-  cooked.c_cc[VQUIT] = 28;
-  cooked.c_cc[VSUSP] = 26;
-  cooked.c_cc[VMIN] = 0;
-  cooked.c_cc[VTIME] = 5;
-
-  termios raw = keyboardSettings(cooked);
-  EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
-  EXPECT_EQ(raw.c_iflag & BRKINT, static_cast<tcflag_t>(BRKINT));
-  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
-  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
-  EXPECT_EQ(raw.c_lflag & ISIG, static_cast<tcflag_t>(ISIG));
-  EXPECT_EQ(raw.c_cflag, cooked.c_cflag);
-  EXPECT_EQ(raw.c_cc[VMIN], 1);
-  EXPECT_EQ(raw.c_cc[VTIME], 0);
-  EXPECT_EQ(raw.c_cc[VINTR], 3);
-  EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
-  EXPECT_EQ(raw.c_cc[VSUSP], _POSIX_VDISABLE);
-}
-
-TEST(KeyboardModeTest, LeavesAPipeAndTheSignalsAlone) {
+TEST(TerminalTest, LeavesAPipeAndTheSignalsAlone) {
   console::testing::TestPipe pipe("");
   struct sigaction before {};
   ::sigaction(SIGINT, nullptr, &before);
@@ -50,7 +25,7 @@ TEST(KeyboardModeTest, LeavesAPipeAndTheSignalsAlone) {
   }
 }
 
-TEST(KeyboardModeTest, OnATerminalPutsTheSettingsTheSignalMaskAndTheActionsBack) {
+TEST(TerminalTest, OnATerminalPutsTheSettingsTheSignalMaskAndTheActionsBack) {
   // A terminal that is not the test's controlling one: no job control.
   int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
@@ -58,7 +33,17 @@ TEST(KeyboardModeTest, OnATerminalPutsTheSettingsTheSignalMaskAndTheActionsBack)
   ASSERT_EQ(::unlockpt(master), 0);
   int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
   ASSERT_GE(terminal, 0);
+  // The user's settings: cooked, with flags that must stay.
   termios before{};
+  ASSERT_EQ(::tcgetattr(terminal, &before), 0);
+  before.c_iflag |= ICRNL | IXON | BRKINT | IXANY;
+  before.c_oflag |= OPOST | ONLCR;
+  before.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+  before.c_cc[VQUIT] = 28;
+  before.c_cc[VSUSP] = 26;
+  before.c_cc[VMIN] = 0;
+  before.c_cc[VTIME] = 5;
+  ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &before), 0);
   ASSERT_EQ(::tcgetattr(terminal, &before), 0);
   sigset_t maskBefore;
   ::sigprocmask(SIG_BLOCK, nullptr, &maskBefore);
@@ -68,9 +53,21 @@ TEST(KeyboardModeTest, OnATerminalPutsTheSettingsTheSignalMaskAndTheActionsBack)
   {
     KeyboardMode mode(terminal);
     ASSERT_TRUE(mode.active());
+    // Keys one by one, as typed and unechoed, and of the keyboard's signal
+    // keys only the interrupt key.
     termios during{};
     ::tcgetattr(terminal, &during);
-    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(during.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(during.c_iflag & (BRKINT | IXANY), static_cast<tcflag_t>(BRKINT | IXANY));
+    EXPECT_EQ(during.c_oflag & OPOST, 0u);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
+    EXPECT_EQ(during.c_lflag & ISIG, static_cast<tcflag_t>(ISIG));
+    EXPECT_EQ(during.c_cflag, before.c_cflag);
+    EXPECT_EQ(during.c_cc[VMIN], 1);
+    EXPECT_EQ(during.c_cc[VTIME], 0);
+    EXPECT_EQ(during.c_cc[VINTR], before.c_cc[VINTR]);
+    EXPECT_EQ(during.c_cc[VQUIT], _POSIX_VDISABLE);
+    EXPECT_EQ(during.c_cc[VSUSP], _POSIX_VDISABLE);
     // Until the main loop acts on them, stops and resumes wait.
     sigset_t maskDuring;
     ::sigprocmask(SIG_BLOCK, nullptr, &maskDuring);

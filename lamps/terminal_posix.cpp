@@ -1,16 +1,18 @@
-#include "terminal.h"
-
+// KeyboardMode on POSIX systems: the terminal's settings and the handling of
+// signals that terminal.h describes.
 #include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstdint>
 #include <iterator>
 #include <vector>
 
+#include "deadline.h"
 #include "platform_features.h"
+#include "terminal.h"
 #if HAVE_SIGNALFD
 #include <sys/signalfd.h>
 #endif
@@ -181,14 +183,7 @@ timespec fromMilliseconds(int milliseconds) {
   return {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
 }
 
-std::int64_t monotonicMilliseconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-}  // namespace
-
+/// The settings for reading keys, made from the user's `saved` ones.
 termios keyboardSettings(const termios& saved) {
   termios raw = saved;
   // Bytes arrive as typed: Enter stays 13, Ctrl+S and Ctrl+Q are keys, and
@@ -207,6 +202,8 @@ termios keyboardSettings(const termios& saved) {
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   return raw;
 }
+
+}  // namespace
 
 KeyboardMode::KeyboardMode(int fd) {
   // The key wait's descriptor set holds descriptors below FD_SETSIZE only.
@@ -353,11 +350,13 @@ const sigset_t& KeyboardMode::maskWhileWaiting() const {
 }
 
 int KeyboardMode::waitForInput(int fd, int timeoutMilliseconds) {
+  // FD_SET writes within the descriptor set only below FD_SETSIZE.
+  assert(fd >= 0 && fd < FD_SETSIZE);
   // With the program's settings on, a pending stop must end the wait: it is
   // left to settle(). Otherwise the kernel acts on it within the wait.
   bool watching = programSettingsOn_ && anyStopSignalIn(watchedStops_);
   bool lookingNowAndThen = watching && stopWatch_ < 0;
-  std::int64_t deadline = monotonicMilliseconds() + timeoutMilliseconds;
+  Deadline deadline(timeoutMilliseconds);
   for (;;) {
     fd_set readable;
     FD_ZERO(&readable);
@@ -367,11 +366,7 @@ int KeyboardMode::waitForInput(int fd, int timeoutMilliseconds) {
       FD_SET(stopWatch_, &readable);
       highest = std::max(fd, stopWatch_);
     }
-    int wait = -1;
-    if (timeoutMilliseconds >= 0) {
-      std::int64_t left = deadline - monotonicMilliseconds();
-      wait = left > 0 ? static_cast<int>(left) : 0;
-    }
+    int wait = deadline.millisecondsLeft();
     bool shortened = lookingNowAndThen && (wait < 0 || wait > kStopCheckMilliseconds);
     if (shortened) wait = kStopCheckMilliseconds;
     timespec limit = fromMilliseconds(wait);
