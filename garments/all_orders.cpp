@@ -87,6 +87,7 @@ class EntryRuns {
 
   /// The entry at `position`. REQUIRES: position < size().
   std::uint64_t operator[](std::uint64_t position) const {
+    assert(position < size_);
     auto after = std::upper_bound(runs_.begin(), runs_.end(), position,
                                   [](std::uint64_t p, const Run& run) { return p < run.position; });
     const Run& run = *(after - 1);
@@ -111,13 +112,17 @@ class EntryRuns {
 class Combinations {
  public:
   /// The number of combinations of `level`. REQUIRES: level <= levels().
-  std::uint64_t count(int level) const { return counts_[static_cast<std::size_t>(level)]; }
+  std::uint64_t count(int level) const {
+    assert(level >= 0 && level <= levels());
+    return counts_[static_cast<std::size_t>(level)];
+  }
   /// The levels whose lists follow from level 0's one empty combination.
   int levels() const { return static_cast<int>(withOthers_.size()); }
 
   /// Fills halves[0] to halves[level - 1] with the halves of entry `index` of
   /// the list of `level`. REQUIRES: index < count(level).
   void halvesOf(int level, std::uint64_t index, Half* halves) const {
+    assert(index < count(level));
     for (int j = level - 1; j >= 0; --j) {
       const std::uint64_t before = count(j);
       if (index < before) {

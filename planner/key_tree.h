@@ -135,6 +135,10 @@ class KeyTree {
   void refreshChain(std::size_t block, Node root);
   /// Whether the chain holds what the invariant says; for assertions.
   bool chainIsCurrent() const;
+  /// Whether `position` is owned: its leaf holds no key. For assertions.
+  bool isOwned(std::size_t position) const {
+    return nodes_[base(blockOf(position)) + position + (position == 0 ? 1 : 0)].minimumKey == kNone;
+  }
 
   /// Number of blocks; the last one may be padded with positions that hold
   /// no item.
@@ -169,8 +173,9 @@ inline void KeyTree::buy(std::size_t position, const std::int32_t* prices,
   // The sales bring only their own blocks up to date: they lie below the
   // purchase, so the refresh of the chain from the purchase's block down,
   // with its new root at hand, covers theirs too.
+  assert(blockOf(position) < blocks_ && !isOwned(position));
   for (const std::size_t* sale = salesBegin; sale != salesEnd; ++sale) {
-    assert(*sale < position);
+    assert(*sale < position && isOwned(*sale));
     updateBlock(*sale, {0, prices[*sale]});
   }
   refreshChain(blockOf(position), updateBlock(position, {prices[position], kNone}));
@@ -201,6 +206,7 @@ inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
     const Node& suffix = chain[block];
     return suffix.minimumKey + suffix.ownedTotal <= target;
   };
+  assert(qualifies(0));
   std::size_t block = 0;
   const std::size_t steps = blocks_ - 1 < kStepped ? blocks_ - 1 : kStepped;
   for (; block < steps; ++block) {

@@ -1,6 +1,7 @@
 #include "planner.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -74,7 +75,9 @@ class ReportCursor {
   char* at() const { return at_; }
   void moveTo(char* at) { at_ = at; }
   /// `at` if `n` bytes fit from there on, else the start of a fresh chunk.
+  /// REQUIRES: n <= chunk().
   char* room(char* at, std::size_t n) {
+    assert(n <= chunk_);
     if (static_cast<std::size_t>(end_ - at) >= n) [[likely]]
       return at;
     out_.commit(static_cast<std::size_t>(at - start_));
