@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,15 +11,6 @@
 #include "memory_file.h"
 
 namespace console::testing {
-
-/// Everything that can still be read from `fd`, up to its end.
-inline std::string readAll(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
-  return text;
-}
 
 /// A file that no name reaches, in memory where the system can make one,
 /// gone when closed; `fd()` reads and writes it. One file serves run after
