@@ -33,7 +33,7 @@ namespace planner {
 
 class KeyTree {
  public:
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
   /// The longest list the tree takes anywhere.
   static constexpr std::size_t kMaxSize = std::size_t{1} << 28;
 
@@ -51,7 +51,7 @@ class KeyTree {
   /// `prices` holds the list given to reset().
   void buy(std::size_t position, const std::int32_t* prices, const std::size_t* salesBegin,
            const std::size_t* salesEnd);
-  /// The highest unowned position whose key is at most `bound`, or npos.
+  /// The highest unowned position whose key is at most `bound`, or kNoPosition.
   std::size_t highestAtMost(std::int64_t bound) const;
 
  private:
@@ -233,7 +233,7 @@ inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
 
 inline std::size_t KeyTree::highestAtMost(std::int64_t bound) const {
   const Node whole = chain_[0];
-  if (whole.minimumKey > bound) return npos;
+  if (whole.minimumKey > bound) return kNoPosition;
   const Node* const nodes = nodes_.data();
   // Up the chain first, to the highest block whose suffix qualifies, then
   // down that block's tree.

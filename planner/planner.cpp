@@ -301,7 +301,7 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     // cash by the same amount. So the search needs no lower limit.
     for (;;) {
       const std::size_t position = keys.highestAtMost(cash);
-      if (position == KeyTree::npos) break;
+      if (position == KeyTree::kNoPosition) break;
       const std::int32_t price = prices[position];
       // The buying power covers the price, so while the cash does not, an
       // owned item below is left to sell. The sell walk goes up from
