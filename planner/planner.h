@@ -3,6 +3,7 @@
 // what to sell and what to buy until every item is owned.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,7 +41,9 @@ struct MonthLine {
 
   void set(std::int64_t month);
   /// Nine months in ten change the last digit alone; carry() does the rest.
+  /// REQUIRES: set() before.
   void increment() {
+    assert(length > kPrefix + 2);
     char& last = text[length - 3];
     if (last != '9') [[likely]] {
       ++last;
