@@ -11,16 +11,13 @@ include(CheckLinkerFlag)
 # -fPIE for the libraries too, not the -fPIC that CMake's
 # POSITION_INDEPENDENT_CODE gives them: -fPIC lets any of their functions be
 # interposed, so calls between them are not inlined, and planner's month
-# scan took 11 % longer (income 1 and the prices 1 to 2^23, best of 15:
-# 0.167 s against 0.150 s).
+# scan is slower (docs/DEVELOPING.md, Building).
 set(hardeningCompileFlags "-fPIE -fstack-protector-strong")
 
 # Level 2, not 3: the programs call no libc function that level 3 would
 # check beyond level 2, yet GCC 12 compiles planner's month scan more slowly
-# with it: 3,200,000 equal prices in 0.456 s against 0.434 s with level 2
-# and 0.440 s unhardened (best of 11 pinned runs). The checks need an
-# optimised build, and glibc warns without one, so an unoptimised build
-# gets none.
+# with it (docs/DEVELOPING.md, Benchmarks). The checks need an optimised
+# build, and glibc warns without one, so an unoptimised build gets none.
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   string(APPEND hardeningCompileFlags " -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2")
 endif()

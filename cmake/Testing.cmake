@@ -7,8 +7,8 @@
 # most of the run (qemu-user starts a program in a few milliseconds).
 # Every test program is built with the same definitions, the paths of the
 # three programs and of the source tree, so that one precompiled GoogleTest
-# header serves them all: parsing gtest.h took about 1.7 s of every test
-# source, and each program's own precompiled header 4 to 8 s more.
+# header serves them all: gtest.h is then parsed once for the whole build,
+# rather than for every test source or for every test program.
 function(add_unit_tests target)
   get_property(headerOwner GLOBAL PROPERTY unitTestsPrecompiledHeader)
   if(headerOwner)

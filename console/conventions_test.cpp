@@ -1,8 +1,11 @@
 // The conventions that garments, planner and lamps share, checked once on the
-// built programs: how each ends on a full device, an unreadable input (also
-// with standard error on the output's file), a reader that goes away early,
-// an empty input, a non-blocking output with a slow reader, and (garments
-// and planner) a failing input run twice.
+// built programs, on POSIX systems and on Windows: how each ends on a full
+// device, an unreadable input (also with standard error on the output's
+// file), a reader that goes away early, an empty input, a non-blocking
+// output with a slow reader, and (garments and planner) a failing input run
+// twice. What only POSIX systems can run stands under `#ifndef _WIN32`, with
+// the reason: Windows has no SIGPIPE, no non-blocking pipes, no directory
+// that opens as an input, and no POSIX shell.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -135,6 +138,9 @@ TEST(ConventionsTest, AFullDeviceIsAWriteErrorOnEveryPath) {
   }
 }
 
+#ifndef _WIN32
+// POSIX only: a directory does not open as an input on Windows, and the
+// second test runs a POSIX shell.
 TEST(ConventionsTest, AnUnreadableInputIsAReadError) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
@@ -177,9 +183,17 @@ TEST(ConventionsTest, AMessageToTheFileOfTheOutputStartsOnALineOfItsOwn) {
   }
 }
 
+#endif
+
 TEST(ConventionsTest, AReaderThatClosesEarlyEndsTheRunAtOnceAndQuietly) {
+#ifdef _WIN32
+  const bool sigpipeCases[] = {false};
+#else
+  // POSIX only: a launcher can hand a program SIGPIPE ignored.
+  const bool sigpipeCases[] = {false, true};
+#endif
   for (const Program& program : kPrograms) {
-    for (bool sigpipeIgnored : {false, true}) {
+    for (bool sigpipeIgnored : sigpipeCases) {
       SCOPED_TRACE(std::string(program.name) + (sigpipeIgnored ? ", SIGPIPE ignored" : ""));
       // As `program | head -c 100`.
       ProcessOptions options = withTimeout();
@@ -188,7 +202,12 @@ TEST(ConventionsTest, AReaderThatClosesEarlyEndsTheRunAtOnceAndQuietly) {
       ProcessResult result =
           runProcess(program.path, program.arguments, program.largeInput, options);
       EXPECT_FALSE(result.timedOut);
+#ifdef _WIN32
+      // No SIGPIPE: the program ends quietly with the error status.
+      EXPECT_EQ(result.exitStatus, 217);
+#else
       EXPECT_EQ(result.signal, SIGPIPE);
+#endif
       EXPECT_EQ(result.standardError, "");
       EXPECT_TRUE(result.standardOutput.starts_with(program.banner)) << result.standardOutput;
       if (program.readsAsItWrites) {
@@ -199,9 +218,15 @@ TEST(ConventionsTest, AReaderThatClosesEarlyEndsTheRunAtOnceAndQuietly) {
 }
 
 TEST(ConventionsTest, AnEmptyInputIsANormalRun) {
+#ifdef _WIN32
+  const char* const inputPaths[] = {"", "NUL"};
+#else
+  const char* const inputPaths[] = {"", "/dev/null"};
+#endif
   for (const Program& program : kPrograms) {
-    for (const char* inputPath : {"", "/dev/null"}) {
-      SCOPED_TRACE(std::string(program.name) + (*inputPath ? " < /dev/null" : ", closed pipe"));
+    for (const char* inputPath : inputPaths) {
+      SCOPED_TRACE(std::string(program.name) +
+                   (*inputPath ? " < the null device" : ", closed pipe"));
       ProcessOptions options = withTimeout();
       options.standardInputPath = inputPath;
       ProcessResult result = runProcess(program.path, {}, "", options);
@@ -213,6 +238,8 @@ TEST(ConventionsTest, AnEmptyInputIsANormalRun) {
   }
 }
 
+#ifndef _WIN32
+// POSIX only: Windows pipes have no non-blocking mode.
 TEST(ConventionsTest, ANonBlockingOutputWithASlowReaderGetsTheWholeOutput) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
@@ -233,8 +260,10 @@ TEST(ConventionsTest, ANonBlockingOutputWithASlowReaderGetsTheWholeOutput) {
   }
 }
 
+#endif
+
 TEST(ConventionsTest, TwoRunsOnAFailingInputGiveTheSameBytes) {
-#if !HAVE_DL_ITERATE_PHDR
+#if !HAVE_DL_ITERATE_PHDR && !defined(_WIN32)
   GTEST_SKIP() << "this build reports the run-time address, which follows the load address";
 #endif
   // The code address in the report must not follow the program's load

@@ -5,7 +5,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "line_reader.h"
 #include "output_writer.h"
 #include "platform.h"
 

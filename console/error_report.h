@@ -35,6 +35,12 @@ class UnhandledError {
   std::size_t length_;
 };
 
+/// Thrown when standard input cannot be read (a directory, an I/O error).
+/// Carries the errno value of the failed read.
+struct ReadError {
+  int error;
+};
+
 /// Runs `body` and turns its outcome into an exit status: 0 after a normal
 /// end; the report and 217 after an UnhandledError or exhausted memory
 /// ("EOutOfMemory" / "Out of memory"; std::bad_alloc, or std::length_error

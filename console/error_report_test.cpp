@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "capture_output.h"
-#include "line_reader.h"
 #include "output_writer.h"
 #include "report_address.h"
 #include "scratch_file.h"

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <string_view>
 
+#include "error_report.h"
 #include "output_writer.h"
 #include "platform.h"
 

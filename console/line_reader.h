@@ -11,12 +11,6 @@ namespace console {
 
 class OutputWriter;
 
-/// Thrown when standard input cannot be read (a directory, an I/O error).
-/// Carries the errno value of the failed read.
-struct ReadError {
-  int error;
-};
-
 class LineReader {
  public:
   /// The most bytes of one line that are kept; the rest of it is discarded.
@@ -52,7 +46,7 @@ class LineReader {
  private:
   /// Reads more input behind what the buffer holds, after emptying it when
   /// everything in it has been taken; false at the end of input.
-  /// Throws ReadError when the input cannot be read.
+  /// Throws ReadError (error_report.h) when the input cannot be read.
   bool fill();
   /// After a CR, a following LF belongs to the same line end. It is dropped
   /// lazily, at the next read, so that a lone CR never waits for more input.

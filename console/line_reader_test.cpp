@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "error_report.h"
 #include "test_pipe.h"
 
 namespace {

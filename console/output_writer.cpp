@@ -1,5 +1,6 @@
 #include "output_writer.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "platform.h"
@@ -23,7 +24,9 @@ std::size_t formatInt(std::int64_t value, char* out) {
 }
 
 OutputWriter::OutputWriter(int fd, std::size_t capacity)
-    : fd_(fd), capacity_(capacity), buffer_(new char[capacity]) {}
+    : fd_(fd),
+      capacity_(capacity < kMinCapacity ? kMinCapacity : capacity),
+      buffer_(new char[capacity_]) {}
 
 OutputWriter::~OutputWriter() {
   try {
@@ -65,6 +68,7 @@ void OutputWriter::endLine() {
 }
 
 char* OutputWriter::reserve(std::size_t n) {
+  assert(n <= capacity_);
   if (n > capacity_ - used_) flush();
   return buffer_.get() + used_;
 }

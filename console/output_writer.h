@@ -3,6 +3,7 @@
 // input or report an error.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,7 +25,12 @@ class OutputWriter {
   /// reader, and the program and the reader take turns.
   static constexpr std::size_t kDefaultCapacity = 64 * 1024;
 
-  /// Writes to `fd`, holding up to `capacity` bytes before a system call.
+  /// The least capacity: room for the longest piece the writer reserves
+  /// itself, a number of 20 bytes.
+  static constexpr std::size_t kMinCapacity = 32;
+
+  /// Writes to `fd`, holding up to `capacity` bytes before a system call; a
+  /// capacity below kMinCapacity is raised to it.
   explicit OutputWriter(int fd, std::size_t capacity = kDefaultCapacity);
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
@@ -39,10 +45,15 @@ class OutputWriter {
   /// The line end of every line these programs write: CR LF.
   void endLine();
 
-  /// Room for `n` bytes written directly into the buffer; at most capacity().
-  /// Follow with commit() of the bytes actually used.
+  /// Room for `n` bytes written directly into the buffer, after a flush
+  /// when fewer are free. Follow with commit() of the bytes actually used.
+  /// REQUIRES: n <= capacity().
   char* reserve(std::size_t n);
-  void commit(std::size_t n) { used_ += n; }
+  /// REQUIRES: at most the `n` of the reserve() before.
+  void commit(std::size_t n) {
+    assert(n <= capacity_ - used_);
+    used_ += n;
+  }
   std::size_t capacity() const { return capacity_; }
   int fd() const { return fd_; }
 

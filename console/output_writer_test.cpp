@@ -35,17 +35,19 @@ TEST(OutputWriterTest, FormatsIntegersInPlainDecimal) {
 }
 
 TEST(OutputWriterTest, KeepsOrderAcrossSmallBufferAndLargeWrites) {
+  // Asked for less than the longest number needs, the writer holds enough.
   std::string text = captureOutput(
       [](OutputWriter& out) {
         out.write("ab");
         out.endLine();
         out.writeInt(-12);
         out.put('!');
+        out.writeInt(std::numeric_limits<std::int64_t>::min());
         out.write(std::string(40, 'z'));  // larger than the whole buffer
         out.endLine();
       },
       8);
-  EXPECT_EQ(text, "ab\r\n-12!" + std::string(40, 'z') + "\r\n");
+  EXPECT_EQ(text, "ab\r\n-12!-9223372036854775808" + std::string(40, 'z') + "\r\n");
 }
 
 TEST(OutputWriterTest, AFullDeviceIsReportedAsWriteError) {

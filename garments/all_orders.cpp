@@ -87,6 +87,7 @@ class EntryRuns {
 
   /// The entry at `position`. REQUIRES: position < size().
   std::uint64_t operator[](std::uint64_t position) const {
+    assert(position < size_);
     auto after = std::upper_bound(runs_.begin(), runs_.end(), position,
                                   [](std::uint64_t p, const Run& run) { return p < run.position; });
     const Run& run = *(after - 1);
@@ -111,13 +112,17 @@ class EntryRuns {
 class Combinations {
  public:
   /// The number of combinations of `level`. REQUIRES: level <= levels().
-  std::uint64_t count(int level) const { return counts_[static_cast<std::size_t>(level)]; }
+  std::uint64_t count(int level) const {
+    assert(level >= 0 && level <= levels());
+    return counts_[static_cast<std::size_t>(level)];
+  }
   /// The levels whose lists follow from level 0's one empty combination.
   int levels() const { return static_cast<int>(withOthers_.size()); }
 
   /// Fills halves[0] to halves[level - 1] with the halves of entry `index` of
   /// the list of `level`. REQUIRES: index < count(level).
   void halvesOf(int level, std::uint64_t index, Half* halves) const {
+    assert(index < count(level));
     for (int j = level - 1; j >= 0; --j) {
       const std::uint64_t before = count(j);
       if (index < before) {
@@ -480,21 +485,37 @@ class LevelWalk {
            std::equal(candidates_, candidates_ + startCount_, precedence_.startCandidates.begin()));
   }
 
-  // The three functions below take the steps of a depth in the same loop:
-  // spelled out in each, as one loop calling back into them made the mode
-  // 30 % slower into /dev/null (10 garments, GCC 12).
+  /// Takes the steps of depth `depth` of the sequence held, which has
+  /// `count` candidates, one after the other: for each, unless
+  /// `visitUntaken(k, last, candidate)` has visited the sequence it makes
+  /// without the step being taken, takes the step, calls `onStep(candidate,
+  /// count)` with the count of candidates after it, and undoes it. Inlined
+  /// with both functions, so that each caller has a loop of its own, as if
+  /// spelled out: a call for every step made the mode 30 % slower.
+  template <class VisitUntaken, class OnStep>
+  [[gnu::always_inline]] inline void takeSteps(int depth, int count, VisitUntaken visitUntaken,
+                                               OnStep onStep) {
+    const int last = count - 1;
+    int k, end;
+    startSteps(halves_[depth], count, k, end);
+    for (; k < end; ++k) {
+      const Candidate candidate = candidates_[k];
+      if (visitUntaken(k, last, candidate)) continue;
+      const int after = take(k, last, candidate, depth);
+      onStep(candidate, after);
+      undo(k, last, candidate, depth);
+    }
+  }
+
+  /// For takeSteps: every step is taken.
+  static bool takeEveryStep(int, int, Candidate) { return false; }
 
   /// Takes the steps of depth `depth` < level_ - 2 of the sequence held,
   /// which has `count` candidates and whose names are the first
   /// `textLength` bytes of text_, and walks on from each.
   template <class Visit>
   void descendFrom(int depth, int count, std::size_t textLength, Visit& visit) {
-    const int last = count - 1;
-    int k, end;
-    startSteps(halves_[depth], count, k, end);
-    for (; k < end; ++k) {
-      const Candidate candidate = candidates_[k];
-      const int after = take(k, last, candidate, depth);
+    takeSteps(depth, count, takeEveryStep, [&](Candidate candidate, int after) {
       const std::size_t next =
           static_cast<std::size_t>(names_.put(text_ + textLength, candidate) - text_);
       if (depth + 3 < level_) {
@@ -502,8 +523,7 @@ class LevelWalk {
       } else {
         visitLastTwoSteps(next, after, visit);
       }
-      undo(k, last, candidate, depth);
-    }
+    });
   }
 
   /// Takes the steps of depth level_ - 2 of the sequence held, whose names
@@ -513,39 +533,29 @@ class LevelWalk {
   /// keeps the copy waiting for the write (10 % longer into /dev/null).
   template <class Visit>
   void visitLastTwoSteps(std::size_t textLength, int count, Visit& visit) {
-    const int depth = level_ - 2;
-    const int last = count - 1;
-    int k, end;
-    startSteps(halves_[depth], count, k, end);
-    for (; k < end; ++k) {
-      const Candidate candidate = candidates_[k];
-      const int after = take(k, last, candidate, depth);
+    takeSteps(level_ - 2, count, takeEveryStep, [&](Candidate candidate, int after) {
       visitLastSteps(textLength, candidate, after, visit);
-      undo(k, last, candidate, depth);
-    }
+    });
   }
 
   /// Visits the steps of depth level_ - 1 of the sequence held, whose names
   /// are the first `textLength` bytes of text_ and then entry `before`.
   template <class Visit>
   void visitLastSteps(std::size_t textLength, int before, int count, Visit& visit) {
-    const int depth = level_ - 1;
-    const int last = count - 1;
-    int k, end;
-    startSteps(halves_[depth], count, k, end);
-    for (; k < end; ++k) {
-      const Candidate candidate = candidates_[k];
-      if (!(candidate & kFreesOthers)) {
-        // The step would only move the last candidate into the place of the
-        // one taken: the sequence is visited without being made (5 % faster
-        // through a pipe, 4 % into /dev/null).
-        visit({text_, textLength, before, candidate, candidates_, last, k, candidates_[last]});
-        continue;
-      }
-      const int after = take(k, last, candidate, depth);
-      visit({text_, textLength, before, candidate, candidates_, after, -1, 0});
-      undo(k, last, candidate, depth);
-    }
+    takeSteps(
+        level_ - 1, count,
+        [&](int k, int last, Candidate candidate) {
+          // A step that frees no garment would only move the last candidate
+          // into the place of the one taken: the sequence is visited
+          // without being made (5 % faster through a pipe, 4 % into
+          // /dev/null).
+          if (candidate & kFreesOthers) return false;
+          visit({text_, textLength, before, candidate, candidates_, last, k, candidates_[last]});
+          return true;
+        },
+        [&](Candidate candidate, int after) {
+          visit({text_, textLength, before, candidate, candidates_, after, -1, 0});
+        });
   }
 
   /// The candidates k to end - 1 that the steps of a sequence with `count`

@@ -12,6 +12,8 @@
 // sequence, as runs of consecutive numbers.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 #include "garment_tables.h"
@@ -34,10 +36,17 @@ struct GarmentSet {
 
 class AllOrders {
  public:
+  /// The least capacity of the output the mode writes into: more than its
+  /// longest line with the slack of its moves.
+  static constexpr std::size_t kMinOutputCapacity = 1024;
+
   /// REQUIRES: tables as a names line gives them (1 to kMaxGarments
   /// garments, whose names with a blank each take at most 256 bytes), and
-  /// `out` holding at least 1 KiB, room for the longest line.
-  AllOrders(const GarmentTables& tables, console::OutputWriter& out) : tables_(tables), out_(out) {}
+  /// `out` holding at least kMinOutputCapacity bytes.
+  AllOrders(const GarmentTables& tables, console::OutputWriter& out) : tables_(tables), out_(out) {
+    assert(tables.garmentCount() >= 1 && tables.garmentCount() <= kMaxGarments);
+    assert(out.capacity() >= kMinOutputCapacity);
+  }
 
   /// Runs the mode from its one start sequence to the final listing. With a
   /// cycle, the sequences run out of candidates at one level; the mode ends

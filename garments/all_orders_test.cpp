@@ -24,12 +24,7 @@ std::string allOrdersOf(const GarmentTables& tables) {
 
 /// What the all-orders mode writes after the output heading for `input`.
 std::string allOrdersOf(const std::string& input) {
-  testing::RunResult result = testing::runGarments(input, "--all");
-  EXPECT_EQ(result.status, 0);
-  const std::string heading = "==== Ausgabe ====\\n\r\n";
-  std::size_t at = result.output.find(heading);
-  return at == std::string::npos ? "(no heading) " + result.output
-                                 : result.output.substr(at + heading.size());
+  return testing::outputAfterHeading(input, "--all");
 }
 
 TEST(AllOrdersTest, SmallCases) {

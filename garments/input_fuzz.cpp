@@ -26,6 +26,7 @@
 
 #include "all_orders.h"
 #include "all_orders_reference.h"
+#include "capture_output.h"
 #include "error_report.h"
 #include "garment_tables.h"
 #include "garments.h"
@@ -33,7 +34,6 @@
 #include "marked_line.h"
 #include "name_key_reference.h"
 #include "output_writer.h"
-#include "scratch_file.h"
 #include "single_order.h"
 
 namespace {
@@ -48,25 +48,17 @@ void check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+using console::testing::OutputCapture;
 using console::testing::ScratchFile;
 
+/// The files of a run, made once: its input, and the output of the run and
+/// of its parts.
 struct Scratch {
   ScratchFile input;
-  ScratchFile output;
-  ScratchFile part;
+  OutputCapture inputPart;
+  OutputCapture run;
+  OutputCapture part;
 };
-
-/// What `write` writes through an OutputWriter of `capacity` bytes.
-template <class Write>
-std::string capture(ScratchFile& file, std::size_t capacity, Write write) {
-  file.clear();
-  {
-    console::OutputWriter out(file.fd(), capacity);
-    write(out);
-    out.flush();
-  }
-  return file.content();
-}
 
 }  // namespace
 
@@ -101,15 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scratch.input.fill(input);
   GarmentTables tables;
   bool invalidGarment = false;
-  const std::string inputPart = capture(scratch.part, capacity, [&](console::OutputWriter& out) {
-    console::LineReader in(scratch.input.fd(), &out);
-    try {
-      tables = garments::Garments(in, out).readInput();
-    } catch (const console::UnhandledError& error) {
-      check(std::string_view(error.kind()) == "Exception");
-      invalidGarment = true;
-    }
-  });
+  const std::string& inputPart = scratch.inputPart.capture(
+      [&](console::OutputWriter& out) {
+        console::LineReader in(scratch.input.fd(), &out);
+        try {
+          tables = garments::Garments(in, out).readInput();
+        } catch (const console::UnhandledError& error) {
+          check(std::string_view(error.kind()) == "Exception");
+          invalidGarment = true;
+        }
+      },
+      capacity);
 
   check(inputPart.compare(0, kInputHeading.size(), kInputHeading) == 0);
 
@@ -125,12 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The whole run, as main does it.
   scratch.input.fill(input);
   int status = -1;
-  const std::string output = capture(scratch.output, capacity, [&](console::OutputWriter& out) {
-    console::LineReader in(scratch.input.fd(), &out);
-    std::optional<std::string_view> first;
-    if (argument) first = *argument;
-    status = console::runProgram("garments", out, [&] { garments::Garments(in, out).run(first); });
-  });
+  const std::string& output = scratch.run.capture(
+      [&](console::OutputWriter& out) {
+        console::LineReader in(scratch.input.fd(), &out);
+        std::optional<std::string_view> first;
+        if (argument) first = *argument;
+        status =
+            console::runProgram("garments", out, [&] { garments::Garments(in, out).run(first); });
+      },
+      capacity);
 
   if (invalidGarment) {
     // The echo up to the offending line, then the report.
@@ -163,9 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string expected = inputPart;
   if (single) {
-    const std::string singleOrder =
-        capture(scratch.part, capacity,
-                [&](console::OutputWriter& out) { garments::SingleOrder(tables, out).write(); });
+    const std::string& singleOrder = scratch.part.capture(
+        [&](console::OutputWriter& out) { garments::SingleOrder(tables, out).write(); }, capacity);
     // The order comes last: every garment once, each with its blank.
     std::size_t lastLine = singleOrder.rfind("\r\n", singleOrder.size() - 3);
     lastLine = lastLine == std::string::npos ? 0 : lastLine + 2;
@@ -176,9 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (all) {
     const std::string reference = garments::allOrdersReference(tables);
     // The walk on its own must agree as well, apart from the run.
-    const std::string walked = capture(scratch.part, capacity, [&](console::OutputWriter& out) {
-      garments::AllOrders(tables, out).write();
-    });
+    const std::string& walked = scratch.part.capture(
+        [&](console::OutputWriter& out) { garments::AllOrders(tables, out).write(); }, capacity);
     check(walked == reference);
     expected += reference;
   }

@@ -13,7 +13,7 @@
 namespace garments {
 namespace {
 
-TEST(CaseFoldingTest, TableIsAscendingNamesItsVersionAndFoldsOnce) {
+TEST(NameKeyTest, CaseFoldingTableIsAscendingNamesItsVersionAndFoldsOnce) {
   // A version: numbers and the two dots between them.
   const std::string_view version = kCaseFoldingUnicodeVersion;
   EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;

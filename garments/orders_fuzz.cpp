@@ -9,15 +9,13 @@
 // pair, taken modulo the garment count, so repeats, cycles and garments
 // paired with themselves all come up. Tables whose partial sequences would
 // exceed kMaxSequences are skipped, for the reference's sake.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "all_orders.h"
 #include "all_orders_reference.h"
+#include "capture_output.h"
 #include "garment_tables.h"
 #include "line_reader.h"
 #include "output_writer.h"
@@ -49,8 +47,7 @@ std::string nameOf(int garment, std::size_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* file = std::tmpfile();
-  check(file != nullptr);
+  static console::testing::OutputCapture output;
   if (size == 0) return 0;
   const int count = data[0] % garments::kMaxGarments + 1;
   const std::size_t capacity = data[0] & 0x80 ? std::size_t{1} << 16 : 1024;
@@ -77,19 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (garments::countAdmissibleSequences(tables, kMaxSequences) > kMaxSequences) return 0;
 
-  const int fd = fileno(file);
-  check(::ftruncate(fd, 0) == 0);
-  ::lseek(fd, 0, SEEK_SET);
-  {
-    console::OutputWriter out(fd, capacity);
-    garments::AllOrders(tables, out).write();
-    out.flush();
-  }
-  std::string output;
-  char buffer[65536];
-  ::lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-    output.append(buffer, static_cast<std::size_t>(n));
-  check(output == garments::allOrdersReference(tables));
+  check(
+      output.capture([&](console::OutputWriter& out) { garments::AllOrders(tables, out).write(); },
+                     capacity) == garments::allOrdersReference(tables));
   return 0;
 }

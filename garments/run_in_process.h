@@ -2,14 +2,12 @@
 // what it writes, the way the program would write it to standard output.
 #pragma once
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "capture_output.h"
 #include "error_report.h"
@@ -35,16 +33,25 @@ struct RunResult {
 inline RunResult runGarments(const std::string& input,
                              std::optional<std::string> firstArgument = std::nullopt) {
   ScratchFile inputFile(input);
-  ScratchFile outputFile;
   int status;
-  {
-    console::OutputWriter out(outputFile.fd());
+  const std::string output = captureOutput([&](console::OutputWriter& out) {
     console::LineReader in(inputFile.fd(), &out);
     std::optional<std::string_view> argument;
     if (firstArgument) argument = *firstArgument;
     status = console::runProgram("garments", out, [&] { Garments(in, out).run(argument); });
-  }
-  return {console::testing::maskReportAddress(outputFile.content()), status};
+  });
+  return {console::testing::maskReportAddress(output), status};
+}
+
+/// What a run on `input` with `firstArgument` writes after the output
+/// heading: the modes' output. The run must end normally.
+inline std::string outputAfterHeading(const std::string& input, const std::string& firstArgument) {
+  const RunResult result = runGarments(input, firstArgument);
+  EXPECT_EQ(result.status, 0);
+  const std::string heading = "==== Ausgabe ====\\n\r\n";
+  const std::size_t at = result.output.find(heading);
+  return at == std::string::npos ? "(no heading) " + result.output
+                                 : result.output.substr(at + heading.size());
 }
 
 /// A names line of `count` (at most 128) one-byte names, pairwise different

@@ -7,13 +7,13 @@ namespace garments {
 SingleOrder::SingleOrder(const GarmentTables& tables, console::OutputWriter& out)
     : tables_(tables),
       out_(out),
-      dressingOrder(tables.garmentNames.size(), 0),
-      visited(tables.garmentNames.size(), false) {}
+      dressingOrder_(tables.garmentNames.size(), 0),
+      visited_(tables.garmentNames.size(), false) {}
 
 void SingleOrder::write() {
   for (int g = 0; g < tables_.garmentCount(); ++g) visitGarment(g);
-  for (int i = 0; i < orderLength; ++i) {
-    out_.write(tables_.garmentNames[static_cast<std::size_t>(dressingOrder[i])]);
+  for (int i = 0; i < orderLength_; ++i) {
+    out_.write(tables_.garmentNames[static_cast<std::size_t>(dressingOrder_[i])]);
     out_.put(' ');
   }
   out_.write(kLineMarker);
@@ -21,7 +21,7 @@ void SingleOrder::write() {
 
 void SingleOrder::visitGarment(int garment) {
   std::size_t g = static_cast<std::size_t>(garment);
-  bool visitedBefore = visited[g];
+  bool visitedBefore = visited_[g];
   out_.write("    gen.single.seq.:");
   out_.writeInt(garment);
   out_.put(':');
@@ -29,11 +29,11 @@ void SingleOrder::visitGarment(int garment) {
   out_.write(" visited: ");
   writeMarkedLine(out_, visitedBefore ? "TRUE" : "FALSE");
   if (visitedBefore) return;
-  visited[g] = true;
+  visited_[g] = true;
   // A garment on a cycle is met again while its own visit is under way; the
   // flag stops the recursion there, so the depth stays at most N + 1.
   for (int predecessor : tables_.predecessors[g]) visitGarment(predecessor);
-  dressingOrder[static_cast<std::size_t>(orderLength++)] = garment;
+  dressingOrder_[static_cast<std::size_t>(orderLength_++)] = garment;
 }
 
 }  // namespace garments

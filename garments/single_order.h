@@ -25,11 +25,11 @@ class SingleOrder {
   const GarmentTables& tables_;
   console::OutputWriter& out_;
   /// The garments in the order their visits finished.
-  std::vector<int> dressingOrder;
-  /// How many entries of dressingOrder are filled.
-  int orderLength = 0;
+  std::vector<int> dressingOrder_;
+  /// How many entries of dressingOrder_ are filled.
+  int orderLength_ = 0;
   /// Whether the search has entered each garment.
-  std::vector<bool> visited;
+  std::vector<bool> visited_;
 };
 
 }  // namespace garments

@@ -10,16 +10,10 @@ namespace garments {
 namespace {
 
 using testing::crlf;
-using testing::runGarments;
 
 /// What the single-order mode writes after the output heading for `input`.
 std::string singleOrderOf(const std::string& input) {
-  testing::RunResult result = runGarments(input, "--only-one");
-  EXPECT_EQ(result.status, 0);
-  const std::string heading = "==== Ausgabe ====\\n\r\n";
-  std::size_t at = result.output.find(heading);
-  return at == std::string::npos ? "(no heading) " + result.output
-                                 : result.output.substr(at + heading.size());
+  return testing::outputAfterHeading(input, "--only-one");
 }
 
 TEST(SingleOrderTest, TracesEveryVisit) {

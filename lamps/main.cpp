@@ -6,7 +6,6 @@
 #include "error_report.h"
 #include "game.h"
 #include "key_reader.h"
-#include "line_reader.h"
 #include "output_writer.h"
 #include "terminal.h"
 

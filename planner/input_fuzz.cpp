@@ -3,9 +3,6 @@
 // input (income token, price lines, cut report, error reports) followed by
 // the literal month scan. Plans can take 2^n - 1 months, so both sides stop
 // after the same bounded number of months.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,48 +12,16 @@
 #include <string_view>
 #include <vector>
 
+#include "capture_output.h"
 #include "error_report.h"
 #include "line_reader.h"
 #include "literal_plan.h"
-#include "memory_file.h"
 #include "output_writer.h"
 #include "planner.h"
 #include "report_address.h"
 #include "simple_number_syntax.h"
 
 namespace {
-
-/// An in-memory file: input to read from, or output to collect.
-class MemoryFile {
- public:
-  explicit MemoryFile(const char* name) : fd_(console::testing::openNamelessFile(name)) {
-    if (fd_ < 0) {
-      std::perror("no file for the fuzz input");
-      std::abort();
-    }
-  }
-  int fd() const { return fd_; }
-  void reset(std::string_view content = {}) {
-    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) std::abort();
-    if (!content.empty() &&
-        ::write(fd_, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
-      std::abort();
-    }
-    if (::lseek(fd_, 0, SEEK_SET) != 0) std::abort();
-  }
-  std::string content() const {
-    struct stat info;
-    if (::fstat(fd_, &info) != 0) std::abort();
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    if (::pread(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
-      std::abort();
-    }
-    return text;
-  }
-
- private:
-  int fd_;
-};
 
 /// The months both sides print: every month for short lists, whose plans are
 /// short enough, and a budget of scan steps for longer ones.
@@ -195,30 +160,22 @@ void printDifference(const std::string& got, const std::string& expected) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static MemoryFile input("planner-input");
-  static MemoryFile output("planner-output");
-  static MemoryFile expectedOutput("planner-expected");
+  static console::testing::ScratchFile input;
+  static console::testing::OutputCapture output;
+  static console::testing::OutputCapture expectedOutput;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  input.reset(bytes);
-  output.reset();
+  input.fill(bytes);
   int status;
-  {
-    // A small buffer, so that a run crosses buffer boundaries often; the
-    // report cursor asks for up to 4096 bytes at a time.
-    console::OutputWriter out(output.fd(), 4096 + (size & 255));
-    status = plannerRun(input.fd(), out);
-  }
-  expectedOutput.reset();
+  // A small buffer, so that a run crosses buffer boundaries often; the
+  // report cursor asks for up to 4096 bytes at a time.
+  const std::string& ran =
+      output.capture([&](console::OutputWriter& out) { status = plannerRun(input.fd(), out); },
+                     4096 + (size & 255));
   int expectedStatus;
-  {
-    console::OutputWriter out(expectedOutput.fd());
-    expectedStatus = simpleRun(bytes, out);
-    out.flush();
-  }
-  std::string got =
-      status == 217 ? console::testing::maskReportAddress(output.content()) : output.content();
-  std::string expected = expectedOutput.content();
+  const std::string& expected = expectedOutput.capture(
+      [&](console::OutputWriter& out) { expectedStatus = simpleRun(bytes, out); });
+  const std::string got = status == 217 ? console::testing::maskReportAddress(ran) : ran;
   if (got != expected || status != expectedStatus) {
     std::fprintf(stderr, "status %d, expected %d\n", status, expectedStatus);
     printDifference(got, expected);

@@ -33,7 +33,7 @@ namespace planner {
 
 class KeyTree {
  public:
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
   /// The longest list the tree takes anywhere.
   static constexpr std::size_t kMaxSize = std::size_t{1} << 28;
 
@@ -51,7 +51,7 @@ class KeyTree {
   /// `prices` holds the list given to reset().
   void buy(std::size_t position, const std::int32_t* prices, const std::size_t* salesBegin,
            const std::size_t* salesEnd);
-  /// The highest unowned position whose key is at most `bound`, or npos.
+  /// The highest unowned position whose key is at most `bound`, or kNoPosition.
   std::size_t highestAtMost(std::int64_t bound) const;
 
  private:
@@ -135,6 +135,10 @@ class KeyTree {
   void refreshChain(std::size_t block, Node root);
   /// Whether the chain holds what the invariant says; for assertions.
   bool chainIsCurrent() const;
+  /// Whether `position` is owned: its leaf holds no key. For assertions.
+  bool isOwned(std::size_t position) const {
+    return nodes_[base(blockOf(position)) + position + (position == 0 ? 1 : 0)].minimumKey == kNone;
+  }
 
   /// Number of blocks; the last one may be padded with positions that hold
   /// no item.
@@ -169,8 +173,9 @@ inline void KeyTree::buy(std::size_t position, const std::int32_t* prices,
   // The sales bring only their own blocks up to date: they lie below the
   // purchase, so the refresh of the chain from the purchase's block down,
   // with its new root at hand, covers theirs too.
+  assert(blockOf(position) < blocks_ && !isOwned(position));
   for (const std::size_t* sale = salesBegin; sale != salesEnd; ++sale) {
-    assert(*sale < position);
+    assert(*sale < position && isOwned(*sale));
     updateBlock(*sale, {0, prices[*sale]});
   }
   refreshChain(blockOf(position), updateBlock(position, {prices[position], kNone}));
@@ -201,6 +206,7 @@ inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
     const Node& suffix = chain[block];
     return suffix.minimumKey + suffix.ownedTotal <= target;
   };
+  assert(qualifies(0));
   std::size_t block = 0;
   const std::size_t steps = blocks_ - 1 < kStepped ? blocks_ - 1 : kStepped;
   for (; block < steps; ++block) {
@@ -227,7 +233,7 @@ inline std::size_t KeyTree::highestQualifyingBlock(std::int64_t target) const {
 
 inline std::size_t KeyTree::highestAtMost(std::int64_t bound) const {
   const Node whole = chain_[0];
-  if (whole.minimumKey > bound) return npos;
+  if (whole.minimumKey > bound) return kNoPosition;
   const Node* const nodes = nodes_.data();
   // Up the chain first, to the highest block whose suffix qualifies, then
   // down that block's tree.

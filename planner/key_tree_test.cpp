@@ -23,7 +23,7 @@ std::size_t plainSearch(const std::vector<std::int32_t>& prices, const std::vect
       return k;
     }
   }
-  return KeyTree::npos;
+  return KeyTree::kNoPosition;
 }
 
 TEST(KeyTreeTest, FindsWhatAPlainSearchFindsAfterEveryPurchase) {

@@ -7,78 +7,78 @@
 namespace planner {
 
 LiteralPlan::LiteralPlan(std::int32_t monthlyIncome, std::vector<std::int32_t> itemPrices)
-    : income(monthlyIncome),
-      prices(std::move(itemPrices)),
-      owned(prices.size(), 0),
-      boughtThisMonth(prices.size(), 0),
-      soldThisMonth(prices.size(), 0) {}
+    : income_(monthlyIncome),
+      prices_(std::move(itemPrices)),
+      owned_(prices_.size(), 0),
+      boughtThisMonth_(prices_.size(), 0),
+      soldThisMonth_(prices_.size(), 0) {}
 
 bool LiteralPlan::planMonth(console::OutputWriter& out) {
-  std::size_t n = prices.size();
-  if (ownedCount >= n) return false;
-  boughtThisMonth.assign(n, 0);
-  soldThisMonth.assign(n, 0);
-  soldCount = 0;
-  buyingPower = income;
+  std::size_t n = prices_.size();
+  if (ownedCount_ >= n) return false;
+  boughtThisMonth_.assign(n, 0);
+  soldThisMonth_.assign(n, 0);
+  soldCount_ = 0;
+  buyingPower_ = income_;
   for (std::size_t k = 0; k < n; ++k) {
-    if (owned[k]) buyingPower += prices[k];
+    if (owned_[k]) buyingPower_ += prices_[k];
   }
-  cash = income;
+  cash_ = income_;
   for (std::size_t i = n; i-- > 0;) {
-    if (owned[i]) {
-      buyingPower -= prices[i];
+    if (owned_[i]) {
+      buyingPower_ -= prices_[i];
       continue;
     }
-    if (prices[i] > buyingPower) continue;
-    if (prices[i] > cash) {
+    if (prices_[i] > buyingPower_) continue;
+    if (prices_[i] > cash_) {
       for (std::size_t j = 0; j < i; ++j) {
-        if (!owned[j]) continue;
-        owned[j] = 0;
-        --ownedCount;
-        soldThisMonth[j] = 1;
-        ++soldCount;
-        cash += prices[j];
-        if (prices[i] <= cash) break;
+        if (!owned_[j]) continue;
+        owned_[j] = 0;
+        --ownedCount_;
+        soldThisMonth_[j] = 1;
+        ++soldCount_;
+        cash_ += prices_[j];
+        if (prices_[i] <= cash_) break;
       }
     }
-    cash -= prices[i];
-    buyingPower -= prices[i];
-    owned[i] = 1;
-    ++ownedCount;
-    if (soldThisMonth[i]) {
-      soldThisMonth[i] = 0;
-      --soldCount;
+    cash_ -= prices_[i];
+    buyingPower_ -= prices_[i];
+    owned_[i] = 1;
+    ++ownedCount_;
+    if (soldThisMonth_[i]) {
+      soldThisMonth_[i] = 0;
+      --soldCount_;
     } else {
-      boughtThisMonth[i] = 1;
+      boughtThisMonth_[i] = 1;
     }
   }
   writeMonthReport(out);
-  ++month;
+  ++month_;
   return true;
 }
 
 void LiteralPlan::writeMonthReport(console::OutputWriter& out) const {
   out.write("Month: ");
-  out.writeInt(month);
+  out.writeInt(month_);
   out.endLine();
-  if (soldCount > 0) {
+  if (soldCount_ > 0) {
     out.write("  sell:");
-    for (std::size_t j = 0; j < prices.size(); ++j) {
-      if (!soldThisMonth[j]) continue;
+    for (std::size_t j = 0; j < prices_.size(); ++j) {
+      if (!soldThisMonth_[j]) continue;
       out.put(' ');
-      out.writeInt(prices[j]);
+      out.writeInt(prices_[j]);
     }
     out.endLine();
   }
   out.write("  buy:");
-  for (std::size_t j = 0; j < prices.size(); ++j) {
-    if (!boughtThisMonth[j]) continue;
+  for (std::size_t j = 0; j < prices_.size(); ++j) {
+    if (!boughtThisMonth_[j]) continue;
     out.put(' ');
-    out.writeInt(prices[j]);
+    out.writeInt(prices_[j]);
   }
-  if (cash != 0) {
+  if (cash_ != 0) {
     out.write("  (");
-    out.writeInt(cash);
+    out.writeInt(cash_);
     out.put(')');
   }
   out.endLine();

@@ -23,16 +23,16 @@ class LiteralPlan {
  private:
   void writeMonthReport(console::OutputWriter& out) const;
 
-  std::int64_t income;
-  std::vector<std::int32_t> prices;
-  std::vector<std::uint8_t> owned;
-  std::size_t ownedCount = 0;
-  std::vector<std::uint8_t> boughtThisMonth;
-  std::vector<std::uint8_t> soldThisMonth;
-  std::size_t soldCount = 0;
-  std::int64_t cash = 0;
-  std::int64_t buyingPower = 0;
-  std::int64_t month = 1;
+  std::int64_t income_;
+  std::vector<std::int32_t> prices_;
+  std::vector<std::uint8_t> owned_;
+  std::size_t ownedCount_ = 0;
+  std::vector<std::uint8_t> boughtThisMonth_;
+  std::vector<std::uint8_t> soldThisMonth_;
+  std::size_t soldCount_ = 0;
+  std::int64_t cash_ = 0;
+  std::int64_t buyingPower_ = 0;
+  std::int64_t month_ = 1;
 };
 
 }  // namespace planner

@@ -26,52 +26,52 @@ int digitValue(unsigned char byte, unsigned base) {
 void NumberParser::addDigit(unsigned char byte) {
   int digit = digitValue(byte, base_);
   if (digit < 0) {
-    stage_ = Stage::invalid;
+    stage_ = Stage::kInvalid;
     return;
   }
-  stage_ = Stage::digits;
+  stage_ = Stage::kDigits;
   magnitude_ = magnitude_ * base_ + static_cast<unsigned>(digit);
   if (magnitude_ > kPatternLimit) magnitude_ = kPatternLimit + 1;
 }
 
 void NumberParser::feed(unsigned char byte) {
   switch (stage_) {
-    case Stage::start:
+    case Stage::kStart:
       if (byte == '+' || byte == '-') {
         negative_ = byte == '-';
-        stage_ = Stage::sign;
+        stage_ = Stage::kSign;
         return;
       }
       [[fallthrough]];
-    case Stage::sign:
+    case Stage::kSign:
       if (byte == '$' || byte == '%' || byte == '&') {
         base_ = byte == '$' ? 16 : byte == '%' ? 2 : 8;
-        stage_ = Stage::prefix;
+        stage_ = Stage::kPrefix;
       } else if (byte == '0') {
-        stage_ = Stage::leadingZero;
+        stage_ = Stage::kLeadingZero;
       } else {
         addDigit(byte);
       }
       return;
-    case Stage::leadingZero:
+    case Stage::kLeadingZero:
       if (byte == 'x' || byte == 'X') {
         base_ = 16;
-        stage_ = Stage::prefix;
+        stage_ = Stage::kPrefix;
         return;
       }
       addDigit(byte);
       return;
-    case Stage::prefix:
-    case Stage::digits:
+    case Stage::kPrefix:
+    case Stage::kDigits:
       addDigit(byte);
       return;
-    case Stage::invalid:
+    case Stage::kInvalid:
       return;
   }
 }
 
 std::optional<std::int32_t> NumberParser::value() const {
-  if (stage_ != Stage::digits && stage_ != Stage::leadingZero) return std::nullopt;
+  if (stage_ != Stage::kDigits && stage_ != Stage::kLeadingZero) return std::nullopt;
   if (base_ == 10) {
     std::uint64_t limit = negative_ ? 0x80000000ull : 0x7FFFFFFFull;
     if (magnitude_ > limit) return std::nullopt;

@@ -21,16 +21,16 @@ class NumberParser {
 
  private:
   enum class Stage {
-    start,        ///< nothing read yet
-    sign,         ///< a sign and nothing else
-    leadingZero,  ///< a first digit 0, which a following x or X turns into a prefix
-    prefix,       ///< a base prefix that still needs a digit
-    digits,       ///< at least one digit
-    invalid,      ///< no number, whatever follows
+    kStart,        ///< nothing read yet
+    kSign,         ///< a sign and nothing else
+    kLeadingZero,  ///< a first digit 0, which a following x or X turns into a prefix
+    kPrefix,       ///< a base prefix that still needs a digit
+    kDigits,       ///< at least one digit
+    kInvalid,      ///< no number, whatever follows
   };
   void addDigit(unsigned char byte);
 
-  Stage stage_ = Stage::start;
+  Stage stage_ = Stage::kStart;
   bool negative_ = false;
   unsigned base_ = 10;
   /// Held at most one above 2^32, so that overlong digit runs cannot wrap.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,7 +15,9 @@ class OwnedSet {
  public:
   /// Makes the set empty, for positions 0 to `size` - 1.
   void reset(std::size_t size);
+  /// REQUIRES: position < the size given to reset().
   void insert(std::size_t position) {
+    assert((position >> 6) < levelStart_[1]);
     // Level 0 starts the array; the levels above change only when a word
     // of it stops being zero.
     std::uint64_t& word = words_[position >> 6];
@@ -22,10 +25,12 @@ class OwnedSet {
     word |= std::uint64_t{1} << (position & 63);
     if (wasEmpty) insertAbove(position >> 6);
   }
-  /// Removes the lowest member and returns it; the set must not be empty.
-  /// A sell walk takes the lowest members one after the other, and they
-  /// mostly sit in the first word: that case skips the descent.
+  /// Removes the lowest member and returns it. A sell walk takes the lowest
+  /// members one after the other, and they mostly sit in the first word:
+  /// that case skips the descent.
+  /// REQUIRES: the set is not empty.
   std::size_t takeLowest() {
+    assert(!isEmpty());
     std::uint64_t* const words = words_.data();
     const std::uint64_t first = words[0];
     if (first != 0) [[likely]] {
@@ -42,15 +47,13 @@ class OwnedSet {
  private:
   /// Removes a member.
   void erase(std::size_t position) {
-    std::uint64_t* const words = words_.data();
-    for (std::size_t level = 0; level < levels_; ++level) {
-      std::uint64_t& word = words[levelStart_[level] + (position >> 6)];
-      word &= ~(std::uint64_t{1} << (position & 63));
-      if (word != 0) return;
-      position >>= 6;
-    }
+    std::uint64_t& word = words_[position >> 6];
+    word &= ~(std::uint64_t{1} << (position & 63));
+    if (word == 0) eraseAbove(position >> 6);
   }
-  /// The lowest member; the set must not be empty.
+  /// Whether the set has no member: its top word is zero.
+  bool isEmpty() const { return levels_ == 0 || words_[levelStart_[levels_ - 1]] == 0; }
+  /// The lowest member. REQUIRES: the set is not empty.
   std::size_t lowest() const {
     const std::uint64_t* const words = words_.data();
     std::size_t index = 0;

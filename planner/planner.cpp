@@ -1,6 +1,7 @@
 #include "planner.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -74,7 +75,9 @@ class ReportCursor {
   char* at() const { return at_; }
   void moveTo(char* at) { at_ = at; }
   /// `at` if `n` bytes fit from there on, else the start of a fresh chunk.
+  /// REQUIRES: n <= chunk().
   char* room(char* at, std::size_t n) {
+    assert(n <= chunk_);
     if (static_cast<std::size_t>(end_ - at) >= n) [[likely]]
       return at;
     out_.commit(static_cast<std::size_t>(at - start_));
@@ -139,10 +142,10 @@ struct MonthEvents {
 /// Always inlined: as a call, saving and restoring registers made a month
 /// cost a seventh more instructions.
 template <typename Room>
-[[gnu::always_inline]] inline char* putMonthBlock(char* at, const MonthLine& monthLine,
+[[gnu::always_inline]] inline char* putMonthBlock(char* at, const MonthLine& month,
                                                   const PriceText* texts, const MonthEvents& events,
                                                   Room room) {
-  at = monthLine.put(at);
+  at = month.put(at);
   if (events.soldEnd - events.soldBegin > events.boughtBackEnd - events.boughtBackBegin) {
     at = putHead(at, "  sell: ", 7);
     // The sales less the items bought back: both lists are sorted, the
@@ -172,26 +175,25 @@ template <typename Room>
 
 /// Prints a month's block with prices beyond what one chunk of room holds,
 /// getting the room price by price.
-void writeLongMonthReport(const MonthLine& monthLine, const PriceText* texts,
-                          const MonthEvents& events, ReportCursor& cursor) {
+void writeLongMonthReport(const MonthLine& month, const PriceText* texts, const MonthEvents& events,
+                          ReportCursor& cursor) {
   char* const at = cursor.room(cursor.at(), kBlockRoom);
-  cursor.moveTo(putMonthBlock(at, monthLine, texts, events,
+  cursor.moveTo(putMonthBlock(at, month, texts, events,
                               [&cursor](char* to, std::size_t n) { return cursor.room(to, n); }));
 }
 
 /// Prints the month's block.
-inline void writeMonthReport(const MonthLine& monthLine, const PriceText* texts,
+inline void writeMonthReport(const MonthLine& month, const PriceText* texts,
                              const MonthEvents& events, ReportCursor& cursor) {
   const auto prices = static_cast<std::size_t>((events.soldEnd - events.soldBegin) +
                                                (events.boughtEnd - events.boughtBegin));
   // A block of short lists gets its room at once.
   if (prices > (cursor.chunk() - kBlockRoom) / kPriceRoom) [[unlikely]] {
-    writeLongMonthReport(monthLine, texts, events, cursor);
+    writeLongMonthReport(month, texts, events, cursor);
     return;
   }
   char* const at = cursor.room(cursor.at(), prices * kPriceRoom + kBlockRoom);
-  cursor.moveTo(
-      putMonthBlock(at, monthLine, texts, events, [](char* to, std::size_t) { return to; }));
+  cursor.moveTo(putMonthBlock(at, month, texts, events, [](char* to, std::size_t) { return to; }));
 }
 
 /// Whether `position`, bought now, was sold earlier in the month: the
@@ -255,8 +257,7 @@ void startPlan(PlannerState& state) {
   std::size_t n = state.prices.size();
   state.owned.reset(n);
   state.ownedCount = 0;
-  state.month = 1;
-  state.monthLine.set(state.month);
+  state.month.set(1);
   state.priceTexts.resize(n);
   for (std::size_t position = 0; position < n; ++position) {
     PriceText& text = state.priceTexts[position];
@@ -300,7 +301,7 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     // cash by the same amount. So the search needs no lower limit.
     for (;;) {
       const std::size_t position = keys.highestAtMost(cash);
-      if (position == KeyTree::npos) break;
+      if (position == KeyTree::kNoPosition) break;
       const std::int32_t price = prices[position];
       // The buying power covers the price, so while the cash does not, an
       // owned item below is left to sell. The sell walk goes up from
@@ -334,10 +335,9 @@ std::uint64_t planMonths(PlannerState& state, console::OutputWriter& out, std::u
     state.ownedCount += static_cast<std::size_t>(boughtEnd - boughtBegin) + boughtBackLength;
     state.ownedCount -= soldLength;
     writeMonthReport(
-        state.monthLine, texts,
+        state.month, texts,
         {soldBegin, soldEnd, boughtBegin, boughtEnd, boughtBackBegin, boughtBackEnd, cash}, cursor);
-    ++state.month;
-    state.monthLine.increment();
+    state.month.increment();
     ++months;
   }
   return months;

@@ -3,6 +3,7 @@
 // what to sell and what to buy until every item is owned.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,8 +29,10 @@ struct PriceText {
   std::uint8_t length;
 };
 
-/// The first line of a month's report, "Month: " and the number in decimal
-/// and the line end, counted up in place as the month is.
+/// A month's number as the first line of its report: "Month: ", the number
+/// in decimal and the line end. The month is counted up in this text, in
+/// place: its 32 bytes hold numbers of 23 digits, more months than any run
+/// can plan.
 struct MonthLine {
   static constexpr std::size_t kPrefix = 7;
   /// The line; copied whole, only the first `length` bytes count.
@@ -38,7 +41,9 @@ struct MonthLine {
 
   void set(std::int64_t month);
   /// Nine months in ten change the last digit alone; carry() does the rest.
+  /// REQUIRES: set() before.
   void increment() {
+    assert(length > kPrefix + 2);
     char& last = text[length - 3];
     if (last != '9') [[likely]] {
       ++last;
@@ -56,9 +61,9 @@ struct MonthLine {
   void carry();
 };
 
-/// Everything one run works on. Input figures are 32-bit as read; totals,
-/// cash and the month number are 64-bit so that no sum can wrap. The month's
-/// cash and buying power live in the month loop alone.
+/// Everything one run works on. Input figures are 32-bit as read; totals and
+/// cash are 64-bit so that no sum can wrap. The month's cash and buying
+/// power live in the month loop alone.
 struct PlannerState {
   /// The monthly income.
   std::int32_t income = 0;
@@ -83,16 +88,14 @@ struct PlannerState {
   std::unique_ptr<std::size_t[]> soldThisMonth;
   std::unique_ptr<std::size_t[]> boughtThisMonth;
   std::unique_ptr<std::size_t[]> boughtBackThisMonth;
-  /// The number of the current month, from 1.
-  std::int64_t month = 1;
 
   /// The key of every unowned item, to find the next purchase (key_tree.h).
   KeyTree keys;
   /// Every price in decimal, formatted once: a plan prints the same few
   /// prices millions of times.
   std::vector<PriceText> priceTexts;
-  /// The report line of `month`.
-  MonthLine monthLine;
+  /// The number of the current month, from 1, held as its report line.
+  MonthLine month;
 };
 
 /// Writes the banner, reads the income and the price lines, and applies the

@@ -1,14 +1,13 @@
 #include "planner.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "capture_output.h"
 #include "error_report.h"
 #include "line_reader.h"
 #include "literal_plan.h"
@@ -18,25 +17,9 @@
 
 namespace {
 
+using console::testing::captureOutput;
 using planner::PlannerState;
 using namespace std::string_literals;
-
-/// What `body` writes through an OutputWriter, collected in a temporary file.
-std::string capture(const std::function<void(console::OutputWriter&)>& body) {
-  std::FILE* file = std::tmpfile();
-  EXPECT_NE(file, nullptr);
-  {
-    console::OutputWriter out(fileno(file));
-    body(out);
-    out.flush();
-  }
-  std::string text;
-  std::rewind(file);
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
 
 // ---------------------------------------------------------------------------
 // The fast month scan against the literal one.
@@ -45,7 +28,7 @@ std::string capture(const std::function<void(console::OutputWriter&)>& body) {
 /// plan ended within them.
 std::string fastPlan(std::int32_t income, const std::vector<std::int32_t>& prices, int monthLimit,
                      bool& finished) {
-  return capture([&](console::OutputWriter& out) {
+  return captureOutput([&](console::OutputWriter& out) {
     PlannerState state;
     state.income = income;
     state.prices = prices;
@@ -57,7 +40,7 @@ std::string fastPlan(std::int32_t income, const std::vector<std::int32_t>& price
 
 std::string literalPlan(std::int32_t income, const std::vector<std::int32_t>& prices,
                         int monthLimit) {
-  return capture([&](console::OutputWriter& out) {
+  return captureOutput([&](console::OutputWriter& out) {
     planner::LiteralPlan plan(income, prices);
     for (int months = 0; months < monthLimit && plan.planMonth(out); ++months) {
     }
@@ -236,7 +219,7 @@ TEST(PlannerTest, ReadsIncomeAndPriceLinesAsTheyStand) {
   for (const InputCase& c : cases) {
     PlannerState state;
     console::testing::TestPipe pipe(c.input);
-    std::string output = capture([&](console::OutputWriter& out) {
+    std::string output = captureOutput([&](console::OutputWriter& out) {
       console::LineReader in(pipe.fd(), &out);
       planner::readInput(state, in, out);
     });
@@ -265,7 +248,7 @@ TEST(PlannerTest, ReportsTheLineThatIsNoNumber) {
     PlannerState state;
     console::testing::TestPipe pipe(input);
     try {
-      capture([&](console::OutputWriter& out) {
+      captureOutput([&](console::OutputWriter& out) {
         console::LineReader in(pipe.fd(), &out);
         planner::readInput(state, in, out);
       });

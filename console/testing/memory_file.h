@@ -1,6 +1,6 @@
-// Test support: a file that no name reaches, for the input and output of a
-// fuzz target: in memory where the system can make one (memfd_create),
-// else a temporary file.
+// Test support: a file that no name reaches, for the scratch files of the
+// tests and fuzz targets: in memory where the system can make one
+// (memfd_create), else a temporary file.
 #pragma once
 
 #include "platform_features.h"

@@ -19,7 +19,7 @@
 # ROUNDS runs, each of the plain scan the best of RUNS runs (of one run when
 # that takes over 5 seconds). Output goes to /dev/null unless said otherwise.
 #
-# Usage: bench/planner/run_benchmark.sh [BIN_DIR]   (default build/release/bin)
+# Usage: bench/planner/run.sh [BIN_DIR]   (default build/release/bin)
 # Exit status 0 when every target is met, 1 otherwise.
 set -euo pipefail
 

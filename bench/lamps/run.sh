@@ -3,7 +3,7 @@
 # mostly 0 and 1, with r and ignored keys between them), output thrown away.
 # Prints keys per second and the peak resident memory.
 #
-# Usage: bench/lamps/piped_keys.sh [BINARY] [N]
+# Usage: bench/lamps/run.sh [BINARY] [N]
 set -euo pipefail
 binary=${1:-build/release/bin/lamps}
 count=${2:-10000000}
