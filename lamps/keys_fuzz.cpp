@@ -10,8 +10,6 @@
 // between any two bytes, a UTF-8 character of several bytes being one key,
 // and the output goes to a terminal. ESC bytes are left out there, as the
 // escape sequences they start are fuzz_lamps_escapes' part.
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -20,9 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "capture_output.h"
 #include "game.h"
 #include "generation_model.h"
-#include "memory_file.h"
 #include "output_writer.h"
 #include "play_model.h"
 #include "terminal_keys.h"
@@ -58,28 +56,6 @@ class TypedKeys : public lamps::KeySource, private lamps::TerminalBytes {
   std::string_view bytes_;
 };
 
-/// An in-memory file the loop's output goes to and is read back from.
-int outputFile() {
-  static int fd = [] {
-    int made = console::testing::openNamelessFile("lamps-fuzz-output");
-    if (made < 0) std::abort();
-    return made;
-  }();
-  return fd;
-}
-
-std::string readBack(int fd) {
-  std::string bytes;
-  char buffer[65536];
-  for (off_t at = 0;;) {
-    ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
-    if (got < 0) std::abort();
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    at += got;
-  }
-}
-
 void fail(const char* what) {
   std::fprintf(stderr, "fuzz_lamps_keys: %s\n", what);
   std::abort();
@@ -105,27 +81,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string keys(input);
   if (typed) std::erase(keys, '\x1b');
 
-  int fd = outputFile();
-  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) std::abort();
-  // A small buffer, so that the loop also writes across many flushes.
-  console::OutputWriter out(fd, 256);
-  lamps::LampsGame game(out, {typed, false});
+  // One capture serves every run. A small buffer, so that the loop also
+  // writes across many flushes.
+  static console::testing::OutputCapture output;
   lamps::MersenneDraws draws(seed);
   ByteKeys piped(keys);
   TypedKeys atTerminal(keys);
-  game.play(typed ? static_cast<lamps::KeySource&>(atTerminal) : piped, draws, argument);
-  out.flush();
+  lamps::testing::Table drawn;
+  const std::string& shown = output.capture(
+      [&](console::OutputWriter& out) {
+        lamps::LampsGame game(out, {typed, false});
+        game.play(typed ? static_cast<lamps::KeySource&>(atTerminal) : piped, draws, argument);
+        for (int state = 0; state < 3; ++state) {
+          drawn.kind[state] = game.automaton[state].kind;
+          for (int x = 0; x < 2; ++x) drawn.next[state][x] = game.automaton[state].next[x];
+          drawn.startLamps[state] = game.startLamps[state] ? 'X' : 'O';
+        }
+      },
+      256);
 
   bool repair = argument != lamps::kAllowNotVisitableStates;
-  lamps::testing::Table drawn;
   for (int state = 0; state < 3; ++state) {
-    drawn.kind[state] = game.automaton[state].kind;
     if (drawn.kind[state] < 0 || drawn.kind[state] > 2) fail("a kind outside 0..2");
-    for (int x = 0; x < 2; ++x) {
-      drawn.next[state][x] = game.automaton[state].next[x];
+    for (int x = 0; x < 2; ++x)
       if (drawn.next[state][x] < 0 || drawn.next[state][x] > 2) fail("a successor outside 0..2");
-    }
-    drawn.startLamps[state] = game.startLamps[state] ? 'X' : 'O';
   }
   if (drawn.kind[0] == drawn.kind[1] || drawn.kind[0] == drawn.kind[2] ||
       drawn.kind[1] == drawn.kind[2])
@@ -134,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (repair && !(seen[1] && seen[2])) fail("a state cannot be reached after repair");
   if (!(drawn == lamps::testing::referenceGeneration(seed, repair)))
     fail("generation differs from the reference");
-  if (readBack(fd) != lamps::testing::modelTranscript(drawn, keys, {typed, false, typed}))
+  if (shown != lamps::testing::modelTranscript(drawn, keys, {typed, false, typed}))
     fail("the loop's output differs from the model's");
   return 0;
 }
