@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "run_process.h"
@@ -113,8 +114,19 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
   startup.hStdOutput = outputHandle;
   startup.hStdError = err.child;
   PROCESS_INFORMATION child{};
-  BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                  nullptr, nullptr, &startup, &child);
+  // Wine, on a loaded machine, now and then fails to start a process with
+  // an internal error that the next attempt does not meet: a few more tries
+  // keep that from failing a test of the program.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) {
+      if (::GetLastError() != ERROR_INTERNAL_ERROR) break;
+      ::Sleep(100);
+    }
+    started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, nullptr, &startup, &child);
+  }
+  const DWORD error = started ? 0 : ::GetLastError();
   ::CloseHandle(in.child);
   ::CloseHandle(out.child);
   ::CloseHandle(err.child);
@@ -124,7 +136,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     ::CloseHandle(in.parent);
     ::CloseHandle(out.parent);
     ::CloseHandle(err.parent);
-    throw std::runtime_error("cannot start " + program);
+    throw std::runtime_error("cannot start " + program + ": error " + std::to_string(error));
   }
   ::CloseHandle(child.hThread);
 
