@@ -23,7 +23,7 @@ flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || "$1" wineboot --i
 # 10 s after the last program.
 server=${wine%64}server64
 [ -x "$server" ] || server=${wine%/*}/wineserver
-if [ -x "$server" ] && "$server" -p 10 </dev/null >/dev/null 2>&1; then
+if [ -x "$server" ] && "$server" -p10 </dev/null >/dev/null 2>&1; then
   "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 fi
 cd "$prefix/drive_c"
