@@ -51,6 +51,9 @@ add_gzipped_file(${debianDir}/changelog ${PROJECT_BINARY_DIR}/debian/changelog.D
 add_custom_target(changelogs ALL DEPENDS ${changelogs})
 install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${changelogs} DESTINATION ${docDir})
 
+# CPack writes every CPACK_ value into its configuration files escaped, so
+# that each reads back as it stands here (the ignore patterns among them).
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${packageName})
 set(CPACK_PACKAGE_VENDOR "${copyrightHolders}")
@@ -71,11 +74,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # cpack --config CPackSourceConfig.cmake: the sources alone, as a tarball.
-# The patterns are written into the CPack configuration files as CMake
-# strings and read back from there, so their backslashes are doubled once
-# more: each pattern's "\." is "\\\\." here.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/" "/\\\\.cache/" "/compile_commands\\\\.json$")
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git" "/build/" "/\\.cache/" "/compile_commands\\.json$")
 
 # The architecture of the programs: this machine's for a native build, and
 # for a cross build Debian's name of the toolchain's processor. dpkg-shlibdeps
@@ -101,11 +101,7 @@ if(CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${packageArchitecture})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 else()
-  find_program(DPKG dpkg)
-  if(DPKG)
-    execute_process(COMMAND ${DPKG} --print-architecture
-                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
-  endif()
+  # Unset, CPack asks dpkg --print-architecture.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
