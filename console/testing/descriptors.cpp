@@ -11,6 +11,7 @@
 #endif
 
 #include <stdexcept>
+#include <string>
 
 namespace console::testing {
 
@@ -79,6 +80,11 @@ pid_t forkOnPseudoTerminal(int& master, const winsize* size) {
   PseudoTerminal terminal;
   if (!openPair(terminal)) return -1;
   setSize(terminal.slave, size);
+#ifndef TIOCSCTTY
+  // Named before the fork: the child only opens it.
+  const char* found = ::ptsname(terminal.master);
+  const std::string slaveName = found != nullptr ? found : "";
+#endif
   pid_t child = ::fork();
   if (child < 0) {
     ::close(terminal.master);
@@ -91,18 +97,18 @@ pid_t forkOnPseudoTerminal(int& master, const winsize* size) {
     return child;
   }
   // The child: a session of its own, whose controlling terminal the slave
-  // becomes when opened again there (System V, Linux), or is made by
-  // TIOCSCTTY (the BSDs, macOS).
+  // is made by TIOCSCTTY (Linux, the BSDs, macOS) or becomes when opened
+  // again there (System V).
   ::close(terminal.master);
   ::setsid();
-  const char* name = ::ttyname(terminal.slave);
-  int controlling = name != nullptr ? ::open(name, O_RDWR) : -1;
+#ifdef TIOCSCTTY
+  ::ioctl(terminal.slave, TIOCSCTTY, 0);
+#else
+  int controlling = slaveName.empty() ? -1 : ::open(slaveName.c_str(), O_RDWR);
   if (controlling >= 0) {
     ::close(terminal.slave);
     terminal.slave = controlling;
   }
-#ifdef TIOCSCTTY
-  ::ioctl(terminal.slave, TIOCSCTTY, 0);
 #endif
   for (int fd = 0; fd < 3; ++fd) ::dup2(terminal.slave, fd);
   if (terminal.slave > 2) ::close(terminal.slave);
