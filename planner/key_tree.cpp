@@ -19,7 +19,7 @@ void KeyTree::reset(const std::vector<std::int32_t>& prices) {
   nodes_.assign(base(blocks_), Node{0, kNone});
   chain_.assign(blocks_ + 1, Node{0, kNone});
   for (std::size_t position = 0; position < n; ++position) {
-    nodes_[base(blockOf(position)) + (position == 0 ? 1 : position)].minimumKey = prices[position];
+    nodes_[base(blockOf(position)) + leafOf(position)].minimumKey = prices[position];
   }
   for (std::size_t block = blocks_; block-- > 0;) {
     const std::size_t start = base(block);

@@ -119,6 +119,9 @@ class KeyTree {
     return table;
   }();
   static std::size_t blockSize(std::size_t block) { return kBlockSize[block]; }
+  /// The node r of a position's leaf within its block: r = position, but
+  /// node 1 for position 0.
+  static std::size_t leafOf(std::size_t position) { return position + (position == 0 ? 1 : 0); }
 
   /// Blocks the search for the highest qualifying block tests one by one
   /// before it takes doubling steps.
@@ -137,7 +140,7 @@ class KeyTree {
   bool chainIsCurrent() const;
   /// Whether `position` is owned: its leaf holds no key. For assertions.
   bool isOwned(std::size_t position) const {
-    return nodes_[base(blockOf(position)) + position + (position == 0 ? 1 : 0)].minimumKey == kNone;
+    return nodes_[base(blockOf(position)) + leafOf(position)].minimumKey == kNone;
   }
 
   /// Number of blocks; the last one may be padded with positions that hold
@@ -154,9 +157,7 @@ inline KeyTree::Node KeyTree::updateBlock(std::size_t position, Node value) {
   const std::size_t start = base(block);
   // The new value of each node on the way up is carried in registers; only
   // the siblings are read, and no read waits for a write just made.
-  // The leaf of a position is the node r = position of its block, but for
-  // position 0, which is node 1 of block 0.
-  std::size_t node = position + (position == 0 ? 1 : 0);
+  std::size_t node = leafOf(position);
   Node* const nodes = nodes_.data() + start;
   nodes[node] = value;
   for (; node > 1; node >>= 1) {
