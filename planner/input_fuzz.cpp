@@ -175,7 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int expectedStatus;
   const std::string& expected = expectedOutput.capture(
       [&](console::OutputWriter& out) { expectedStatus = simpleRun(bytes, out); });
-  const std::string got = status == 217 ? console::testing::maskReportAddress(ran) : ran;
+  std::string masked;
+  const std::string& got =
+      status == 217 ? (masked = console::testing::maskReportAddress(ran)) : ran;
   if (got != expected || status != expectedStatus) {
     std::fprintf(stderr, "status %d, expected %d\n", status, expectedStatus);
     printDifference(got, expected);

@@ -14,7 +14,7 @@ namespace console::testing {
 /// The output of run after run, each written into one scratch file that is
 /// emptied before it, and read back into a string that keeps its storage:
 /// what a fuzz target needs, which makes millions of runs and should not
-/// pay the capture's allocations on each.
+/// open a file and grow a string for each.
 class OutputCapture {
  public:
   /// The file, for a writer that the caller makes and flushes itself.

@@ -9,8 +9,9 @@
 //   NAME.status  optional: the expected exit status, 0 without the file
 //   NAME.err     optional: expected standard error, empty without the file
 //
-// The code address in an error report differs from build to build, so
-// "occurred at $" and eight hex digits compare equal to any such address.
+// The code address in an error report differs from build to build, so both
+// sides are compared with the address of every report line masked
+// (report_address.h).
 //
 // Usage: golden_runner PROGRAM TESTDATA_DIR [gtest options]
 #include <gtest/gtest.h>
