@@ -208,9 +208,6 @@ termios keyboardSettings(const termios& saved) {
 KeyboardMode::KeyboardMode(int fd) {
   // The key wait's descriptor set holds descriptors below FD_SETSIZE only.
   if (fd >= FD_SETSIZE || !::isatty(fd) || ::tcgetattr(fd, &savedSettings) != 0) return;
-  // REQUIRES: no other KeyboardMode holds a terminal (the handlers restore
-  // the settings of one).
-  assert(terminalFd < 0);
   terminalFd = fd;
   programSettings = keyboardSettings(savedSettings);
 

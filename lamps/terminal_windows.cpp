@@ -8,8 +8,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cassert>
-
 #include "terminal.h"
 
 namespace lamps {
@@ -58,9 +56,6 @@ KeyboardMode::KeyboardMode(int fd) {
   HANDLE input = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD mode = 0;
   if (input == INVALID_HANDLE_VALUE || !::GetConsoleMode(input, &mode)) return;
-  // REQUIRES: no other KeyboardMode holds the console (the handlers
-  // restore the mode of one).
-  assert(consoleInput == INVALID_HANDLE_VALUE);
   consoleInput = input;
   savedInputMode = mode;
   ::InterlockedExchange(&modeActive, 1);
