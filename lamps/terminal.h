@@ -58,6 +58,7 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/types.h>
+#include <termios.h>
 #endif
 
 #include <cassert>
@@ -143,6 +144,8 @@ class KeyboardMode {
   /// Whether the program's settings are on the terminal, as far as the
   /// program knows: set by the main loop only.
   bool programSettingsOn_ = false;
+  /// The terminal settings for reading keys, made from the user's.
+  termios programSettings_{};
   /// The signal mask the program had before, and the three it uses:
   /// running (stops and SIGCONT blocked), waiting with its settings on
   /// (SIGCONT may come), and while stops may happen (both may come).

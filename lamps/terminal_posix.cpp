@@ -26,7 +26,6 @@ namespace {
 // sigaction, sigprocmask, raise) and set a flag.
 int terminalFd = -1;
 termios savedSettings{};
-termios programSettings{};
 /// Set by the SIGCONT handler, taken by settle().
 volatile sig_atomic_t continued = 0;
 
@@ -209,17 +208,16 @@ KeyboardMode::KeyboardMode(int fd) {
   // The key wait's descriptor set holds descriptors below FD_SETSIZE only.
   if (fd >= FD_SETSIZE || !::isatty(fd) || ::tcgetattr(fd, &savedSettings) != 0) return;
   terminalFd = fd;
-  programSettings = keyboardSettings(savedSettings);
+  programSettings_ = keyboardSettings(savedSettings);
 
   ::sigprocmask(SIG_BLOCK, nullptr, &originalMask_);
   sigemptyset(&watchedStops_);
-  for (int signal : kStopSignals) {
-    if (sigismember(&originalMask_, signal) == 0 && hasDefaultAction(signal))
-      sigaddset(&watchedStops_, signal);
-  }
   runningMask_ = originalMask_;
   for (int signal : kStopSignals) {
-    if (sigismember(&watchedStops_, signal) == 1) sigaddset(&runningMask_, signal);
+    if (sigismember(&originalMask_, signal) == 0 && hasDefaultAction(signal)) {
+      sigaddset(&watchedStops_, signal);
+      sigaddset(&runningMask_, signal);
+    }
   }
   sigaddset(&runningMask_, SIGCONT);
   waitingMask_ = runningMask_;
@@ -244,11 +242,9 @@ KeyboardMode::KeyboardMode(int fd) {
 
 KeyboardMode::~KeyboardMode() {
   if (!active_) return;
-  if (programSettingsOn_ && inForeground()) {
-    while (::tcsetattr(terminalFd, TCSANOW, &savedSettings) != 0 && errno == EINTR) {
-    }
-  }
-  programSettingsOn_ = false;
+  // With SIGCONT and the stops blocked and every other caught signal ending
+  // the program, nothing can interrupt the setting of the terminal here.
+  giveTerminalBack();
   restoreSignals();
   terminalFd = -1;
 }
@@ -306,7 +302,7 @@ void KeyboardMode::putSettingsOn() {
   // REQUIRES: the watched stop signals blocked, so that no stop can find
   // these settings on the terminal.
   assert(allBlocked(watchedStops_));
-  programSettingsOn_ = ::tcsetattr(terminalFd, TCSANOW, &programSettings) == 0;
+  programSettingsOn_ = ::tcsetattr(terminalFd, TCSANOW, &programSettings_) == 0;
 }
 
 void KeyboardMode::giveTerminalBack() {
