@@ -14,13 +14,14 @@
 #include <utility>
 
 #include "game.h"
-#include "terminal.h"
 #include "terminal_keys.h"
 #ifdef _WIN32
 #include "console_keys_windows.h"
 #endif
 
 namespace lamps {
+
+class KeyboardMode;
 
 class KeyReader : public KeySource, private TerminalBytes {
  public:

@@ -7,6 +7,7 @@
 
 #include "deadline.h"
 #include "key_reader.h"
+#include "terminal.h"
 
 namespace lamps {
 
