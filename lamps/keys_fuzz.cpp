@@ -10,7 +10,6 @@
 // between any two bytes, a UTF-8 character of several bytes being one key,
 // and the output goes to a terminal. ESC bytes are left out there, as the
 // escape sequences they start are fuzz_lamps_escapes' part.
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -109,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (drawn.kind[0] == drawn.kind[1] || drawn.kind[0] == drawn.kind[2] ||
       drawn.kind[1] == drawn.kind[2])
     fail("the kinds are not a permutation");
-  std::array<bool, 3> seen = lamps::testing::reachableStates(drawn);
-  if (repair && !(seen[1] && seen[2])) fail("a state cannot be reached after repair");
+  if (repair && !lamps::testing::allReachable(drawn))
+    fail("a state cannot be reached after repair");
   if (!(drawn == lamps::testing::referenceGeneration(seed, repair)))
     fail("generation differs from the reference");
   if (shown != lamps::testing::modelTranscript(drawn, keys, {typed, false, typed}))

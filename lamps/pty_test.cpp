@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "deadline.h"
 #include "descriptors.h"
 #include "play_model.h"
 #include "run_process.h"
@@ -37,10 +38,14 @@ using testing::Table;
 
 constexpr int kTimeoutMilliseconds = 5000;
 
-std::int64_t nowMilliseconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+/// Polls `done` until it holds or the time is up; whether it held.
+bool eventually(const std::function<bool()>& done) {
+  Deadline deadline(kTimeoutMilliseconds);
+  while (!done()) {
+    if (deadline.millisecondsLeft() == 0) return false;
+    ::usleep(200);
+  }
+  return true;
 }
 
 /// Reads `fd` until `done` says so of what came, the input ends (EIO: the
@@ -48,12 +53,12 @@ std::int64_t nowMilliseconds() {
 std::string readUntil(int fd, const std::function<bool(const std::string&)>& done,
                       int timeoutMilliseconds = kTimeoutMilliseconds) {
   std::string got;
-  std::int64_t deadline = nowMilliseconds() + timeoutMilliseconds;
+  Deadline deadline(timeoutMilliseconds);
   while (!done(got)) {
-    std::int64_t left = deadline - nowMilliseconds();
-    if (left <= 0) break;
+    int left = deadline.millisecondsLeft();
+    if (left == 0) break;
     pollfd request{fd, POLLIN, 0};
-    if (::poll(&request, 1, static_cast<int>(left)) <= 0) continue;
+    if (::poll(&request, 1, left) <= 0) continue;
     char buffer[4096];
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
@@ -118,8 +123,7 @@ volatile sig_atomic_t programGroup = 0;
 
 class TerminalSession {
  public:
-  explicit TerminalSession(const char* argument = nullptr, ProgramOutput output = {},
-                           Job job = Job::foreground) {
+  explicit TerminalSession(ProgramOutput output = {}, Job job = Job::foreground) {
     int go[2];
     int events[2];
     if (::pipe(go) != 0 || ::pipe(events) != 0) throw std::runtime_error("pipe");
@@ -129,7 +133,7 @@ class TerminalSession {
     if (pid == 0) {
       ::close(go[1]);
       ::close(events[0]);
-      runShell(go[0], events[1], argument, output, job);
+      runShell(go[0], events[1], output, job);
     }
     shell_ = pid;
     ::close(go[0]);
@@ -163,10 +167,8 @@ class TerminalSession {
   bool giveTerminalTo(bool program) {
     ::kill(shell_, program ? SIGUSR2 : SIGUSR1);
     pid_t wanted = program ? program_ : shell_;
-    std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
     // The foreground group can be read on the master side of the terminal.
-    while (::tcgetpgrp(master_) != wanted && nowMilliseconds() < deadline) ::usleep(1000);
-    return ::tcgetpgrp(master_) == wanted;
+    return eventually([&] { return ::tcgetpgrp(master_) == wanted; });
   }
   const termios& initialSettings() const { return initial_; }
   termios settings() const {
@@ -207,8 +209,7 @@ class TerminalSession {
   /// process group and reports its pid and every change of its state. On
   /// SIGUSR1 it takes the terminal's foreground itself, on SIGUSR2 it gives
   /// it back to the program.
-  [[noreturn]] static void runShell(int go, int events, const char* argument, ProgramOutput output,
-                                    Job job) {
+  [[noreturn]] static void runShell(int go, int events, ProgramOutput output, Job job) {
     if (output.notForTheProgram >= 0) ::close(output.notForTheProgram);
     char byte;
     if (::read(go, &byte, 1) != 1) ::_exit(1);
@@ -223,7 +224,7 @@ class TerminalSession {
         ::setpgid(0, 0);
         ::tcsetpgrp(STDIN_FILENO, ::getpid());
         pid_t child = ::fork();
-        if (child == 0) runProgram(argument, output);
+        if (child == 0) runProgram(output);
         Event started{'p', child};
         if (::write(events, &started, sizeof started) != sizeof started) ::_exit(1);
         ::_exit(0);
@@ -239,7 +240,7 @@ class TerminalSession {
     if (child == 0) {
       ::setpgid(0, 0);
       if (inFront) ::tcsetpgrp(STDIN_FILENO, ::getpid());
-      runProgram(argument, output);
+      runProgram(output);
     }
     ::setpgid(child, child);
     programGroup = child;
@@ -264,7 +265,7 @@ class TerminalSession {
   /// Runs the program in the process that calls it, with the signal actions
   /// a shell gives a command, and without core dumps from signals that
   /// dump core.
-  [[noreturn]] static void runProgram(const char* argument, ProgramOutput output) {
+  [[noreturn]] static void runProgram(ProgramOutput output) {
     ::signal(SIGTTOU, SIG_DFL);
     ::signal(SIGHUP, SIG_DFL);
     ::signal(SIGPIPE, output.sigpipeIgnored ? SIG_IGN : SIG_DFL);
@@ -278,9 +279,7 @@ class TerminalSession {
       ::dup2(output.fd, STDOUT_FILENO);
       ::close(output.fd);
     }
-    std::vector<std::string> arguments;
-    if (argument != nullptr) arguments.emplace_back(argument);
-    console::testing::execProgram(LAMPS_PROGRAM, arguments);
+    console::testing::execProgram(LAMPS_PROGRAM, {});
     ::_exit(127);
   }
 
@@ -350,13 +349,13 @@ class ModelledSession {
     std::string lamps = lampLine();
     std::string expected = outputOf(std::string_view(&byte, 1));
     terminal_.send(std::string_view(&byte, 1));
-    std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
+    Deadline deadline(kTimeoutMilliseconds);
     for (;;) {
       // A key's output starts with its echo, never with a lamp.
-      while (unread_.compare(0, lamps.size(), lamps) == 0) unread_.erase(0, lamps.size());
-      std::int64_t left = deadline - nowMilliseconds();
-      if (unread_.size() >= expected.size() || left <= 0) break;
-      unread_ += terminal_.read(1, static_cast<int>(left));
+      dropShownLamps(lamps);
+      int left = deadline.millisecondsLeft();
+      if (unread_.size() >= expected.size() || left == 0) break;
+      unread_ += terminal_.read(1, left);
     }
     EXPECT_EQ(unread_.substr(0, expected.size()), expected) << "after key " << byte;
     unread_.erase(0, std::min(unread_.size(), expected.size()));
@@ -367,7 +366,7 @@ class ModelledSession {
   void expectOnlyResumesLeft(int milliseconds) {
     std::string lamps = lampLine();
     unread_ += terminal_.read(SIZE_MAX, milliseconds);
-    while (unread_.compare(0, lamps.size(), lamps) == 0) unread_.erase(0, lamps.size());
+    dropShownLamps(lamps);
     EXPECT_EQ(unread_, "");
     unread_.clear();
   }
@@ -406,6 +405,12 @@ class ModelledSession {
   }
 
  private:
+  /// Drops the lamp line `lamps`, shown again any number of times, from the
+  /// start of what was read.
+  void dropShownLamps(const std::string& lamps) {
+    while (unread_.compare(0, lamps.size(), lamps) == 0) unread_.erase(0, lamps.size());
+  }
+
   TerminalSession& terminal_;
   std::string transcript_;
   std::string keys_;
@@ -685,7 +690,7 @@ TEST(PtyTest, AfterSigstopAResumeShowsTheLampsAgainInTheProgramsMode) {
 }
 
 TEST(PtyTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
-  TerminalSession terminal(nullptr, {}, Job::background);
+  TerminalSession terminal({}, Job::background);
   // Stopped as the setting of the terminal from the background stops a
   // program, before it writes anything.
   expectStoppedBy(terminal, SIGTTOU);
@@ -701,23 +706,20 @@ TEST(PtyTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
 }
 
 TEST(PtyTest, ADiscardedStopLeavesTheProgramsMode) {
-  TerminalSession terminal(nullptr, {}, Job::orphaned);
+  TerminalSession terminal({}, Job::orphaned);
   ModelledSession session(terminal);
   session.key('1');
   termios playing = terminal.settings();
-  // In an orphaned group the kernel discards the stop that the handler
-  // passes on; nothing is shown, and the keys act at once as before.
+  // In an orphaned group the kernel discards the stop, which the program
+  // leaves to it; nothing is shown, and the keys act at once as before.
   ::kill(terminal.program(), SIGTSTP);
   EXPECT_EQ(terminal.readRest(), "");
   EXPECT_TRUE(sameSettings(terminal.settings(), playing));
   session.key('0');
   session.key('q');
   // The program is not the shell's child here: no wait status to read.
-  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
-  while (!sameSettings(terminal.settings(), terminal.initialSettings()) &&
-         nowMilliseconds() < deadline)
-    ::usleep(1000);
-  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+  EXPECT_TRUE(
+      eventually([&] { return sameSettings(terminal.settings(), terminal.initialSettings()); }));
 }
 
 TEST(PtyTest, HangUpEndsTheProgram) {
@@ -733,7 +735,7 @@ TEST(PtyTest, AFullOutputDeviceIsReportedAfterTheSettingsAreBack) {
   if (console::testing::fullDevice() == nullptr) GTEST_SKIP() << "no full device here";
   int full = ::open(console::testing::fullDevice(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
-  TerminalSession terminal(nullptr, {full});
+  TerminalSession terminal(ProgramOutput{full});
   ::close(full);
   std::optional<int> status = terminal.waitStatus();
   ASSERT_TRUE(status.has_value()) << "the program did not end";
@@ -752,7 +754,7 @@ TEST(PtyTest, AReaderThatGoesAwayEndsTheGameQuietlyWithTheSettingsBack) {
     SCOPED_TRACE(sigpipeIgnored ? "SIGPIPE ignored" : "SIGPIPE default");
     int pipeFds[2];
     console::testing::openPipe(pipeFds);
-    TerminalSession terminal(nullptr, {pipeFds[1], pipeFds[0], sigpipeIgnored});
+    TerminalSession terminal(ProgramOutput{pipeFds[1], pipeFds[0], sigpipeIgnored});
     ::close(pipeFds[1]);
     ASSERT_TRUE(isFirstLampLine(readFrom(pipeFds[0], kBanner.size() + 4)));
     EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
@@ -973,16 +975,6 @@ Shots withSignalAnywhere(Shots shots, int signal, std::mt19937& random) {
   std::uniform_int_distribution<std::size_t> at(0, shots.size());
   shots.insert(shots.begin() + static_cast<std::ptrdiff_t>(at(random)), {signal, 0});
   return shots;
-}
-
-/// Polls `done` until it holds or the time is up; whether it held.
-bool eventually(const std::function<bool()>& done) {
-  std::int64_t deadline = nowMilliseconds() + kTimeoutMilliseconds;
-  while (!done()) {
-    if (nowMilliseconds() >= deadline) return false;
-    ::usleep(200);
-  }
-  return true;
 }
 
 /// For the programs started while it lives: LeakSanitizer's check at exit,
