@@ -1,6 +1,8 @@
-// A plain, literal version of the all-orders mode for the tests: every
-// record owns its vectors and the steps run as written, trace, extension,
-// update. The compact mode is checked against it byte for byte.
+// A plain version of the all-orders mode for the tests: every level is
+// stored, every record owns its vectors, and the steps run as written,
+// trace, extension, update (a garment freed twice, by a repeated pair, joins
+// the candidates once, as in the program). The program's walk is checked
+// against it byte for byte.
 #pragma once
 
 #include <cstddef>
