@@ -5,6 +5,10 @@
 #     and into /dev/null: median wall times of RUNS runs, taken in turns;
 #   - a chain of 24 garments plus one free garment (25 levels, few lines) and
 #     12 garments in 6 pairs (7,484,400 orders) into /dev/null, likewise;
+#   - 22 garments in a random order with 87 pairs among them (random_pairs_22.txt
+#     beside this script, 1.1 GB of output) into /dev/null and through a
+#     pipe: the pairs overlap, so the walk's descents share most steps and
+#     many lead to no order; no target, the ratio is reported;
 #   - 10 garments through the pipe against `cat FILE | cat > /dev/null` with
 #     FILE holding the very same bytes (target: at most 1.5 times);
 #   - the peak memory of each input (target: at most 8 MiB);
@@ -156,6 +160,9 @@ timeWays "$work/chain" null > "$work/tchain"
 report "chain of 24 and one free garment" "$work/tchain" 1.5
 timeWays "$work/pairs" null > "$work/tpairs"
 report "12 garments in 6 pairs" "$work/tpairs" ""
+randomPairs=$(dirname "$0")/random_pairs_22.txt
+timeWays "$randomPairs" pipe null > "$work/trandom"
+report "22 garments, random pairs (1.1 GB)" "$work/trandom" ""
 
 read -r _ catTime < <(grep '^cat' "$work/t10")
 read -r _ pipeTime _ < <(grep '^pipe' "$work/t10")
@@ -169,6 +176,7 @@ reportPeak "10 garments, no pairs" "$work/in10"
 reportPeak "11 garments, no pairs" "$work/in11"
 reportPeak "chain of 24 and one free garment" "$work/chain"
 reportPeak "12 garments in 6 pairs" "$work/pairs"
+reportPeak "22 garments, random pairs" "$randomPairs"
 
 if [ -n "${TWELVE:-}" ]; then
   echo "a b c d e f g h i j k l" > "$work/in12"
