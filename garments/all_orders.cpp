@@ -302,7 +302,9 @@ char* copyText(char* out, const char* text, std::size_t length) {
 }
 
 /// Lines go into a block of the output buffer that is handed back when it is
-/// nearly full: one bounds check a line, no call.
+/// nearly full: one bounds check a line, after it, no call. A cursor asked
+/// for room before each line instead made 10 garments into /dev/null 18 to
+/// 32 % slower (GCC 12).
 class LineSink {
  public:
   /// REQUIRES: `out` holds more than `maxLineBytes`.
