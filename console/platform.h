@@ -46,6 +46,12 @@ bool endIfReaderHasGone(int error);
 /// translation where the C runtime would do one). Call before any I/O.
 void prepareStandardStreams();
 
+/// `bytes` of uninitialised memory at an address that is a multiple of
+/// `alignment` (a power of two), marked for huge pages where the system has
+/// them; nullptr when there is no memory. Free it with freeAligned.
+void* allocateAligned(std::size_t bytes, std::size_t alignment);
+void freeAligned(void* memory);
+
 /// Milliseconds since the machine started, cut to 32 bits.
 std::uint32_t millisecondsSinceStart();
 

@@ -7,11 +7,13 @@
 #endif
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform.h"
 
@@ -111,6 +113,18 @@ std::uintptr_t linkTimeAddress(std::uintptr_t runTimeAddress) {
 void prepareStandardStreams() {
   // POSIX descriptors never translate bytes.
 }
+
+void* allocateAligned(std::size_t bytes, std::size_t alignment) {
+  void* memory = nullptr;
+  if (::posix_memalign(&memory, alignment, bytes) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+  // Only the whole huge pages of the block can be marked.
+  ::madvise(memory, bytes - bytes % alignment, MADV_HUGEPAGE);
+#endif
+  return memory;
+}
+
+void freeAligned(void* memory) { std::free(memory); }
 
 std::uint32_t millisecondsSinceStart() {
   timespec now{};

@@ -2,6 +2,7 @@
 // runtime of MinGW-w64 and the Win32 API.
 #include <fcntl.h>
 #include <io.h>
+#include <malloc.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -82,6 +83,12 @@ void prepareStandardStreams() {
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
 }
+
+void* allocateAligned(std::size_t bytes, std::size_t alignment) {
+  return _aligned_malloc(bytes, alignment);
+}
+
+void freeAligned(void* memory) { _aligned_free(memory); }
 
 std::uint32_t millisecondsSinceStart() {
   // The 32-bit tick: it wraps after 49.7 days, as the seed is 32 bits anyway.
