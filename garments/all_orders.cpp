@@ -3,657 +3,596 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
-#include <cstring>
-#include <string>
-#include <string_view>
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
-#include "line_reader.h"
+#include "combinations.h"
 #include "marked_line.h"
+#include "order_lines.h"
+#include "precedence.h"
+#include "stored_levels.h"
+#include "walk_from_start.h"
 
 namespace garments {
 
-// The order of a level, and how it is walked.
+// The order of the levels, by hand: three garments a b c and no pairs. The
+// start sequence has no position filled, and its candidates are a b c. To
+// extend a level, every sequence takes its last candidate, and a copy of it
+// takes each other candidate in list order, appended at the end; the
+// candidate taken leaves a hole that the last candidate fills.
 //
-// Let S(L) be the partial sequences of level L in the order the level
-// algorithm holds them. S(0) is the start sequence, and extending S(L) gives
+//   level 0    + a b c       the start sequence
+//
+//   level 1    c  + a b      the start took its last candidate, c
+//              a  + c b      a copy took candidate 0, a, and c filled its hole
+//              b  + a c      a copy took candidate 1, b
+//
+//   level 2    c b  + a      every sequence of level 1 took its last
+//              a b  + c      candidate, in the order of level 1,
+//              b c  + a
+//              c a  + b      then the copies of each took the others: of
+//              a c  + b      "c + a b" the one that took a, of "a + c b" the
+//              b a  + c      one that took c, of "b + a c" the one that took a
+//
+//   listing    c b a, a b c, b c a, c a b, a c b, b a c: each sequence of
+//              level 2 with its one candidate
+//
+// Let S(L) be the sequences of level L in that order. Extending S(L) gives
 //
 //   S(L+1) = [s takes its last candidate,  for s in S(L)]
 //         ++ [s takes candidate k,         for s in S(L), k = 0 ... c(s) - 2]
 //
 // where c(s) is the number of candidates of s. Call the two parts the halves
-// of level L+1, kLast and kOthers. A sequence of S(L) is reached from the
-// start by one step for each position j < L, made in a half h(j) with a
-// candidate k(j) (the last one in half kLast). Its place in S(L) is given
-// first by h(L-1), then by its parent's place in S(L-1), then by k(L-1);
-// unfolded: by h(L-1), h(L-2), ..., h(0) (kLast before kOthers), and then by
-// k(0), k(1), ..., k(L-1).
+// of level L+1, kLast and kOthers. Level 2 above is kLast (c b, a b, b c) and
+// then kOthers (c a, a c, b a).
 //
-// So S(L) is walked one combination of halves h(0) ... h(L-1) after the
-// other, in that order, each as a depth-first descent from the start
-// sequence that at depth j takes the last candidate (half kLast) or each of
-// the others in increasing order (half kOthers).
+// Levels are held whole while they fit into the budget (stored_levels.h):
+// one extension a record a level, whatever the shape of the pairs. Levels
+// never shrink (each sequence has a candidate until a cycle ends the mode),
+// so when level D+1 would not fit, no later level would. The last level is
+// never held: a sequence of level N-2 has two garments not placed, so each
+// sequence it makes has one, its one candidate unless it must go on after
+// itself, and the trace of level N-1 and the final listing are written from
+// level N-2 with no step taken (LastStep).
 //
-// The invariant of the descent: it holds one sequence, changed in place. On
-// reaching depth j it holds the sequence made by the steps taken at the
-// depths before; a step (fill position j, move the last candidate into the
-// place of the one taken, mark the garment placed, append the successors it
-// frees) is undone before the next step of its depth, so that every step of
-// depth j starts from the same sequence, and the start sequence is held
-// again after every combination (a step of the last depth that frees no
-// garment is not even taken: its sequence is visited as the one held with
-// one candidate replaced). Checked builds assert that every undo
-// restores what its step found, that every combination walked holds a
-// sequence, and that a level's walk visits as many sequences as the level
-// before had candidates.
+// The levels after D are walked from the records of level D, which stay
+// held (WalkFromLevel). A sequence of S(L), L > D, is reached from a record
+// of S(D) by one step for each position j = D ... L-1, made in a half h(j)
+// with a candidate k(j) (the last one in half kLast). Its place in S(L) is
+// given first by h(L-1), then by its parent's place in S(L-1), then by
+// k(L-1); unfolded: by h(L-1), h(L-2), ..., h(D) (kLast before kOthers),
+// then by the record's place in S(D), and then by k(D), k(D+1), ..., k(L-1).
+//
+// So S(L) is walked one combination of halves h(D) ... h(L-1) after the
+// other, in that order; for each, every record of S(D) in turn, and from
+// each the records of the positions after it are made in turn, depth
+// first, taking at depth j the last candidate (half kLast) or each of the
+// others in increasing order (half kOthers). A record made is a copy of the
+// one it comes from with one step of the level algorithm taken: the records
+// of S(D) are only read. Where D is N-3, the trace of level N-2 keeps the
+// candidates of each of its sequences in a byte (there are two garments
+// left to order), and the last level is written from S(D) and those codes
+// with no step taken at all.
 //
 // A combination with half kOthers at a position where every sequence has one
-// candidate holds no sequence. Trying all 2^L combinations would cost 2^L a
-// level (a chain of garments holds one sequence a level, in one combination),
-// so the walk keeps the combinations that hold a sequence: those of level
-// L+1 are those of level L with half kLast at L (every sequence that is
-// extended has a last candidate), followed by those of level L with half
-// kOthers at L, for the ones that hold a sequence with two candidates or more.
+// candidate holds no sequence. Trying all 2^(L-D) combinations would cost
+// that much a level (a chain of garments holds one sequence a level, in one
+// combination), so the walk keeps the combinations that hold a sequence
+// (combinations.h): those of level L+1 are those of level L with half kLast
+// at L (every sequence that is extended has a last candidate), followed by
+// those of level L with half kOthers at L, for the ones that hold a sequence
+// with two candidates or more.
+//
+// Where the records of level D have many candidates (kManyCandidates on
+// average), the levels grow fast, and a walk from the start sequence that
+// changes one sequence in place (walk_from_start.h) costs a line little
+// more than a step and a copy of its text: the levels after D are walked
+// so, and level D is let go.
+//
+// Checked builds assert that every combination walked holds a sequence,
+// that a level's walk visits as many sequences as the level before had
+// candidates, that every record made from a code and every last step are
+// what the steps of the level algorithm make, and the invariants of the
+// walk from the start.
 
 namespace {
 
-#ifdef NDEBUG
-constexpr bool kCheckedBuild = false;
-#else
-/// Debug and sanitizer builds check the walk's invariant as it goes.
-constexpr bool kCheckedBuild = true;
-#endif
+/// What the trace of a level found out about its sequences.
+struct LevelSummary {
+  /// Their candidates, summed: the sequences of the next level.
+  std::size_t candidates = 0;
+  /// Whether one has no candidate left (only a cycle does that).
+  bool exhausted = false;
+  /// How many have two candidates or more, and so sequences in half
+  /// kOthers of the next level.
+  std::size_t withOthers = 0;
 
-enum class Half : std::uint8_t { kLast, kOthers };
-
-/// A list of entry numbers in increasing order, held as runs of
-/// consecutive numbers, 16 bytes a run however long. The lists of
-/// combinations below are mostly long runs: one a level without pairs, and
-/// one a level for two long chains side by side, where every sequence has a
-/// combination of its own; held as numbers, those lists grew by 4 bytes for
-/// every line of the level written, 500 MiB in 30 s.
-class EntryRuns {
- public:
-  std::uint64_t size() const { return size_; }
-
-  /// Appends `entry`. REQUIRES: it is greater than every entry before.
-  void add(std::uint64_t entry) {
-    assert(size_ == 0 || entry > (*this)[size_ - 1]);
-    if (runs_.empty() || runs_.back().first + (size_ - runs_.back().position) != entry)
-      runs_.push_back({entry, size_});
-    ++size_;
-  }
-
-  /// The entry at `position`. REQUIRES: position < size().
-  std::uint64_t operator[](std::uint64_t position) const {
-    assert(position < size_);
-    auto after = std::upper_bound(runs_.begin(), runs_.end(), position,
-                                  [](std::uint64_t p, const Run& run) { return p < run.position; });
-    const Run& run = *(after - 1);
-    return run.first + (position - run.position);
-  }
-
- private:
-  struct Run {
-    /// The first entry of the run, and its position in the list.
-    std::uint64_t first;
-    std::uint64_t position;
-  };
-  std::vector<Run> runs_;
-  std::uint64_t size_ = 0;
-};
-
-/// The combinations of halves that hold a sequence, for every level reached.
-/// The list of level L+1 is the list of level L (with half kLast at L)
-/// followed by the entries of level L's list that withOthers_[L] names (with
-/// half kOthers at L). Level L has at most 2^L combinations, and never more
-/// than it has sequences.
-class Combinations {
- public:
-  /// The number of combinations of `level`. REQUIRES: level <= levels().
-  std::uint64_t count(int level) const {
-    assert(level >= 0 && level <= levels());
-    return counts_[static_cast<std::size_t>(level)];
-  }
-  /// The levels whose lists follow from level 0's one empty combination.
-  int levels() const { return static_cast<int>(withOthers_.size()); }
-
-  /// Fills halves[0] to halves[level - 1] with the halves of entry `index` of
-  /// the list of `level`. REQUIRES: index < count(level).
-  void halvesOf(int level, std::uint64_t index, Half* halves) const {
-    assert(index < count(level));
-    for (int j = level - 1; j >= 0; --j) {
-      const std::uint64_t before = count(j);
-      if (index < before) {
-        halves[j] = Half::kLast;
-      } else {
-        halves[j] = Half::kOthers;
-        index = withOthers_[static_cast<std::size_t>(j)][index - before];
-      }
-    }
-    assert(index == 0);
-  }
-
-  /// Makes the list of the level after levels(): `withOthers` are the
-  /// entries of the last list whose combination holds a sequence with two
-  /// candidates or more.
-  void addLevel(EntryRuns withOthers) {
-    counts_.push_back(counts_.back() + withOthers.size());
-    withOthers_.push_back(std::move(withOthers));
-  }
-
- private:
-  std::vector<std::uint64_t> counts_{1};
-  std::vector<EntryRuns> withOthers_;
-};
-
-/// A candidate as the walk holds it: the garment number, plus kFreesOthers
-/// when the garment has successors, so that a step tells without a lookup
-/// whether placing the garment can free another (without the flag the mode
-/// took 16 % longer into /dev/null, 8 % through a pipe: 10 garments, GCC 12).
-/// The name table has an entry for both forms.
-using Candidate = std::uint8_t;
-constexpr Candidate kFreesOthers = 0x80;
-static_assert(kMaxGarments <= kFreesOthers);
-int garmentOf(Candidate candidate) { return candidate & (kFreesOthers - 1); }
-
-/// The precedence tables in the form the steps of the walk read them.
-struct Precedence {
-  explicit Precedence(const GarmentTables& tables) {
-    const std::size_t n = tables.garmentNames.size();
-    auto candidate = [&](std::size_t g) {
-      const bool freesOthers = !tables.successors[g].empty();
-      return static_cast<Candidate>(g | (freesOthers ? kFreesOthers : 0));
-    };
-    distinctSuccessors.resize(n);
-    predecessorSets.resize(n);
-    for (std::size_t g = 0; g < n; ++g) {
-      GarmentSet seen;
-      for (int s : tables.successors[g]) {
-        if (seen.has(s)) continue;
-        seen.add(s);
-        distinctSuccessors[g].push_back(candidate(static_cast<std::size_t>(s)));
-      }
-      for (int p : tables.predecessors[g]) predecessorSets[g].add(p);
-      if (tables.predecessors[g].empty()) startCandidates.push_back(candidate(g));
-    }
-  }
-
-  /// Every garment's successors without repeats, first occurrence kept: a
-  /// second copy of a pair never frees a garment the first did not.
-  std::vector<std::vector<Candidate>> distinctSuccessors;
-  /// Every garment's predecessors as a set.
-  std::vector<GarmentSet> predecessorSets;
-  /// The candidates of the start sequence: the garments without
-  /// predecessors, in increasing number.
-  std::vector<Candidate> startCandidates;
-};
-
-/// The names of all garments, each with its blank, for building lines by
-/// moves of one size. Entry e, at e * (width + 8), is a slot of `width`
-/// bytes holding a name and its blank, padded with blanks, followed by the
-/// length of name and blank in 8 bytes. The width is 8, 16 or 32, the
-/// smallest that holds the longest name and its blank; then kWidth is that
-/// width and every name is one move of a whole slot. Longer names take the
-/// general path, kWidth 0: slots as wide as the longest name and its blank,
-/// copied at each name's own length.
-///
-/// The slack: putting a name moves a whole slot but advances the cursor only
-/// by the name's length, so it may write up to a slot's width past the end
-/// of the line; what follows overwrites it, and the room for it must be there.
-///
-/// The table is held as plain values, not read through the object that owns
-/// it: bytes written through a cursor may alias any object in memory, and
-/// values in registers cannot be clobbered by them, so nothing is reloaded
-/// between two names.
-template <std::size_t kWidth>
-struct NameSlots {
-  const char* entries;
-  std::size_t width;
-
-  char* put(char* out, int entry) const {
-    const std::size_t slotWidth = kWidth != 0 ? kWidth : width;
-    const char* slot = entries + static_cast<std::size_t>(entry) * (slotWidth + 8);
-    std::uint64_t length;
-    std::memcpy(&length, slot + slotWidth, 8);
-    std::memcpy(out, slot, kWidth != 0 ? kWidth : length);
-    return out + length;
+  void add(int count) {
+    candidates += static_cast<std::size_t>(count);
+    exhausted |= count == 0;
+    withOthers += count >= 2;
   }
 };
 
-/// The names of the filled positions are copied into a line in blocks of
-/// this size, which may read and write up to a block less a byte past them.
-constexpr std::size_t kTextBlock = 32;
-
-/// How far past the end of what it writes a move may write: a block of text,
-/// or a whole name slot, which is at most as wide (wider names are copied at
-/// their own length).
-constexpr std::size_t kSlack = kTextBlock;
-
-/// The most bytes of all names with their blanks: a names line gives one
-/// more than its length at most, when its last name has no blank.
-constexpr std::size_t kMaxNameBytes = console::LineReader::kMaxLine + 1;
-
-/// The name slots of a run's garments: an entry for every candidate, with
-/// and without kFreesOthers, and an empty entry.
-class NameTable {
- public:
-  explicit NameTable(const std::vector<std::string>& names) {
-    std::size_t longest = 0;
-    for (const std::string& name : names) {
-      longest = std::max(longest, name.size() + 1);
-      allNames_ += name.size() + 1;
-    }
-    width_ = longest <= 8 ? 8 : longest <= 16 ? 16 : longest <= 32 ? 32 : longest;
-    const std::size_t entrySize = width_ + 8;
-    entries_.assign((kEmptyEntry + 1) * entrySize, ' ');
-    for (std::size_t g = 0; g < names.size(); ++g) {
-      for (std::size_t entry : {g, g + kFreesOthers}) {
-        char* slot = entries_.data() + entry * entrySize;
-        std::memcpy(slot, names[g].data(), names[g].size());
-        const std::uint64_t length = names[g].size() + 1;
-        std::memcpy(slot + width_, &length, 8);
-      }
-    }
-    const std::uint64_t none = 0;
-    std::memcpy(entries_.data() + kEmptyEntry * entrySize + width_, &none, 8);
-  }
-
-  /// The entry after those of the candidates: no name and no blank.
-  static constexpr std::size_t kEmptyEntry = 2 * std::size_t{kFreesOthers};
-
-  /// The bytes of all names with their blanks: no line holds more names.
-  std::size_t allNames() const { return allNames_; }
-
-  /// Calls `run(slots)` with the NameSlots of the table's width, so that
-  /// every name is a move of a constant size.
-  template <class Run>
-  void withSlots(Run run) const {
-    const char* entries = entries_.data();
-    switch (width_) {
-      case 8:
-        return run(NameSlots<8>{entries, width_});
-      case 16:
-        return run(NameSlots<16>{entries, width_});
-      case 32:
-        return run(NameSlots<32>{entries, width_});
-      default:
-        return run(NameSlots<0>{entries, width_});
-    }
-  }
-
- private:
-  std::vector<char> entries_;
-  std::size_t width_ = 0;
-  std::size_t allNames_ = 0;
-};
-
-char* putText(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
-
-/// Copies the `length` bytes at `text` in whole blocks.
-char* copyText(char* out, const char* text, std::size_t length) {
-  for (std::size_t at = 0; at < length; at += kTextBlock)
-    std::memcpy(out + at, text + at, kTextBlock);
-  return out + length;
-}
-
-/// Lines go into a block of the output buffer that is handed back when it is
-/// nearly full: one bounds check a line, after it, no call. A cursor asked
-/// for room before each line instead made 10 garments into /dev/null 18 to
-/// 32 % slower (GCC 12).
-class LineSink {
- public:
-  /// REQUIRES: `out` holds more than `maxLineBytes`.
-  LineSink(console::OutputWriter& out, std::size_t maxLineBytes)
-      : out_(out),
-        block_(std::min<std::size_t>(out.capacity(), std::size_t{1} << 16)),
-        room_(static_cast<std::ptrdiff_t>(block_ - maxLineBytes)) {
-    assert(maxLineBytes < block_);
-  }
-
-  void open() { begin_ = next_ = out_.reserve(block_); }
-  /// Where the next line goes.
-  char* next() const { return next_; }
-  void lineEndsAt(char* end) {
-    next_ = end;
-    if (next_ - begin_ > room_) {
-      close();
-      open();
-    }
-  }
-  void close() { out_.commit(static_cast<std::size_t>(next_ - begin_)); }
-
- private:
-  console::OutputWriter& out_;
-  std::size_t block_;
-  std::ptrdiff_t room_;
-  char* begin_ = nullptr;
-  char* next_ = nullptr;
-};
-
-/// The walk of every level, writing the trace and the final listing, with
-/// the names moved as `Names` says.
+/// Puts the names of the `count` garments at `garments`.
 template <class Names>
-class LevelWalk {
+kInlined inline char* putGarments(char* out, const Candidate* garments, int count,
+                                  const Names names) {
+  for (int j = 0; j < count; ++j) out = names.put(out, garments[j]);
+  return out;
+}
+
+/// Ends the trace line of `record`, whose filled positions are put up to
+/// `out`: " + ", its candidates in list order.
+template <class Names>
+kInlined inline void endTraceLine(LineSink& sink, char* out, PartialSequence record,
+                                  const Names names) {
+  out = putText(out, kCandidatesMark);
+  const int count = record.candidateCount();
+  for (int k = 0; k < count; ++k) out = names.put(out, record.candidate(k));
+  sink.lineEndsAt(putText(out, kLineMarker));
+}
+
+/// Ends the line of the final listing of `record`, of the last level: its
+/// one candidate after its filled positions is the complete order.
+template <class Names>
+kInlined inline void endOrderLine(LineSink& sink, char* out, PartialSequence record,
+                                  const Names names) {
+  assert(record.candidateCount() == 1);
+  sink.lineEndsAt(putText(names.put(out, record.candidate(0)), kLineMarker));
+}
+
+/// A sequence of the last level, N - 1, as its parent of level N - 2 and the
+/// candidate it takes: the parent has two garments unplaced, so the
+/// sequence has one, `remaining`, which is its one candidate unless it must
+/// go on after itself (every other garment it follows is placed then).
+struct LastStep {
+  /// The name entry of a position between the parent's filled positions and
+  /// `taken` (the empty entry when the parent is the sequence of level
+  /// N - 2 itself, not a sequence of level N - 3).
+  int between;
+  Candidate taken;
+  Candidate remaining;
+  bool remainingIsCandidate;
+};
+
+/// Ends the trace line of the last-level sequence `step` makes of a parent
+/// whose filled positions are put up to `out`.
+template <class Names>
+kInlined inline void endLastTraceLine(LineSink& sink, char* out, LastStep step, const Names names) {
+  out = putText(names.put(names.put(out, step.between), step.taken), kCandidatesMark);
+  if (step.remainingIsCandidate) out = names.put(out, step.remaining);
+  sink.lineEndsAt(putText(out, kLineMarker));
+}
+
+/// Ends the complete order `step` makes of a parent whose filled positions
+/// are put up to `out`.
+template <class Names>
+kInlined inline void endLastOrderLine(LineSink& sink, char* out, LastStep step, const Names names) {
+  assert(step.remainingIsCandidate);
+  out = names.put(names.put(names.put(out, step.between), step.taken), step.remaining);
+  sink.lineEndsAt(putText(out, kLineMarker));
+}
+
+/// Writes the trace of the level held whole.
+template <class Names>
+LevelSummary writeStoredTrace(const StoredLevel& level, const Names names, LineSink& sink) {
+  LevelSummary summary;
+  sink.open();
+  level.forEach([&](PartialSequence record) {
+    endTraceLine(sink, putGarments(sink.next(), record.garments(), record.filled(), names), record,
+                 names);
+    summary.add(record.candidateCount());
+  });
+  sink.close();
+  return summary;
+}
+
+/// Writes the complete orders of the last level, held whole.
+template <class Names>
+void writeStoredListing(const StoredLevel& level, const Names names, LineSink& sink) {
+  sink.open();
+  level.forEach([&](PartialSequence record) {
+    endOrderLine(sink, putGarments(sink.next(), record.garments(), record.filled(), names), record,
+                 names);
+  });
+  sink.close();
+}
+
+/// The levels after the base level, the deepest held whole, made again from
+/// its records for each combination of halves and written as they are made:
+/// the trace of each level, and the final listing.
+template <class Names>
+class WalkFromLevel {
  public:
-  /// REQUIRES: 1 to kMaxGarments garments, whose names with their blanks
-  /// take at most kMaxNameBytes.
-  LevelWalk(const Precedence& precedence, const NameTable& table, Names names,
-            console::OutputWriter& out)
+  /// REQUIRES: the base level's trace is written, `summary` is what it found,
+  /// no sequence of it is exhausted, and it is not the last level. The walk
+  /// may take `spareBytes` of memory besides the base level.
+  WalkFromLevel(const Precedence& precedence, const Names names, const StoredLevel& base,
+                const LevelSummary& summary, std::size_t spareBytes, console::OutputWriter& out,
+                LineSink& sink)
       : precedence_(precedence),
         names_(names),
-        garmentCount_(static_cast<int>(precedence.predecessorSets.size())),
-        startCount_(static_cast<int>(precedence.startCandidates.size())),
+        base_(base),
+        baseLevel_(base.level()),
+        garmentCount_(precedence.garmentCount()),
+        recordSize_(base.recordSize()),
         out_(out),
-        sink_(out, table.allNames() + 3 + kLineMarker.size() + kSlack) {
-    assert(garmentCount_ >= 1 && garmentCount_ <= kMaxGarments &&
-           table.allNames() <= kMaxNameBytes);
+        sink_(sink),
+        records_(static_cast<std::size_t>(garmentCount_) * (recordSize_ + kRecordCopyBlock)),
+        sequencesOfLevel_(summary.candidates),
+        visits_(base.size() + summary.withOthers),
+        lines_(summary.candidates) {
+    assert(!summary.exhausted && baseLevel_ < garmentCount_ - 1);
+    EntryRuns withOthers;
+    if (summary.withOthers != 0) withOthers.add(0);
+    combinations_.addStep(std::move(withOthers));
+    if (baseLevel_ == garmentCount_ - 3 && summary.candidates <= spareBytes)
+      codes_.reset(new (std::nothrow) std::uint8_t[summary.candidates]);
   }
 
   void run() {
-    for (level_ = 0; level_ < garmentCount_; ++level_) {
+    for (level_ = baseLevel_ + 1; level_ < garmentCount_ - 1; ++level_)
       if (!writeTrace()) return;
-      sequencesOfLevel_ = sequencesOfNextLevel_;
-    }
-    // The last level once more: its sequences have one candidate each, so
-    // there are as many as it had candidates.
-    level_ = garmentCount_ - 1;
-    writeFinalListing();
+    if (!writeLastTrace()) return;
+    // The last level once more: its sequences have one candidate each.
+    const Names names = names_;
+    sink_.open();
+    walkLevel([](PartialSequence) {},
+              [&](PartialSequence parent, LastStep step) kInlined {
+                endLastOrderLine(sink_, putFilled(sink_.next(), parent, names), step, names);
+              },
+              [](std::uint64_t) {});
+    sink_.close();
   }
 
  private:
-  /// A sequence of the level being walked, as a visit sees it: its filled
-  /// positions are the names in the first `textLength` bytes of `text`, then
-  /// those of the entries `before` and `last` (the empty entry for a
-  /// position that does not exist); its candidates are the first `count` at
-  /// `candidates`, but for the one at `hole` (if any), which is `filler`.
-  struct Visited {
-    const char* text;
-    std::size_t textLength;
-    int before;
-    int last;
-    const Candidate* candidates;
-    int count;
-    int hole;
-    Candidate filler;
-    Candidate candidate(int k) const { return k == hole ? filler : candidates[k]; }
-
-    char* putFilledPositions(char* out, const Names names) const {
-      out = copyText(out, text, textLength);
-      out = names.put(out, before);
-      return names.put(out, last);
-    }
-  };
-
   /// Writes the trace of the level being walked and makes the next level's
   /// combinations; returns false when some sequence has no candidate left.
   bool writeTrace() {
-    out_.write("loop: ");
-    out_.writeInt(level_);
-    out_.write(kLineMarker);
-    writeMarkedLine(out_, "  current sequences and next arrays: ");
-
-    bool exhausted = false;
+    writeLevelHeading(out_, level_);
+    LevelSummary summary;
     bool holdsOthers = false;
     EntryRuns withOthers;
     const Names names = names_;
     sink_.open();
     walkLevel(
-        [&](const Visited& sequence) {
-          char* out = putText(sequence.putFilledPositions(sink_.next(), names), " + ");
-          for (int k = 0; k < sequence.count; ++k) out = names.put(out, sequence.candidate(k));
-          sink_.lineEndsAt(putText(out, kLineMarker));
-          exhausted |= sequence.count == 0;
-          holdsOthers |= sequence.count >= 2;
+        [&](PartialSequence record) kInlined {
+          endTraceLine(sink_, putFilled(sink_.next(), record, names), record, names);
+          const int count = record.candidateCount();
+          summary.add(count);
+          holdsOthers |= count >= 2;
+          if (codes_ && level_ == garmentCount_ - 2) codes_[codeCount_++] = codeOf(record);
         },
+        [](PartialSequence, LastStep) {},
         [&](std::uint64_t combination) {
           if (holdsOthers) withOthers.add(combination);
           holdsOthers = false;
         });
     sink_.close();
-    if (exhausted) return false;
-    combinations_.addLevel(std::move(withOthers));
+    sequencesOfLevel_ = summary.candidates;
+    if (summary.exhausted) return false;
+    combinations_.addStep(std::move(withOthers));
     return true;
   }
 
-  /// Writes every sequence of the last level with its one candidate: the
-  /// complete orders.
-  void writeFinalListing() {
+  /// Writes the trace of the last level; returns false when some sequence
+  /// has no candidate left.
+  bool writeLastTrace() {
+    writeLevelHeading(out_, level_);
+    LevelSummary summary;
     const Names names = names_;
     sink_.open();
-    walkLevel(
-        [&](const Visited& sequence) {
-          assert(sequence.count == 1);
-          char* out = sequence.putFilledPositions(sink_.next(), names);
-          sink_.lineEndsAt(putText(names.put(out, sequence.candidate(0)), kLineMarker));
-        },
-        [](std::uint64_t) {});
+    walkLevel([](PartialSequence) {},
+              [&](PartialSequence parent, LastStep step) kInlined {
+                endLastTraceLine(sink_, putFilled(sink_.next(), parent, names), step, names);
+                summary.add(step.remainingIsCandidate ? 1 : 0);
+              },
+              [](std::uint64_t) {});
     sink_.close();
+    sequencesOfLevel_ = summary.candidates;
+    return !summary.exhausted;
   }
 
-  /// Calls `visit(sequence)` for every sequence of the level being walked, in
-  /// the order of the level algorithm, and `endOf(combination)` after the
-  /// sequences of each combination.
-  template <class Visit, class EndOf>
-  void walkLevel(Visit visit, EndOf endOf) {
-    assert(level_ <= combinations_.levels());
-    // What checked builds count: the sequences visited, and their
-    // candidates, which make the sequences of the next level.
+  /// Calls, for every sequence of the level being walked in the order of the
+  /// level algorithm, `visit(record)`, or on the last level
+  /// `visitLast(parent, step)`; and `endOf(combination)` after the sequences
+  /// of each combination.
+  template <class Visit, class VisitLast, class EndOf>
+  void walkLevel(Visit visit, VisitLast visitLast, EndOf endOf) {
+    const int step = level_ - baseLevel_;
+    assert(step >= 1 && step <= combinations_.steps());
+    // What checked builds count: every combination holds a sequence, and the
+    // level as many as the level before had candidates.
     [[maybe_unused]] std::size_t visited = 0;
-    [[maybe_unused]] std::size_t candidates = 0;
-    auto count = [&](const Visited& sequence) {
-      if constexpr (kCheckedBuild) {
-        ++visited;
-        candidates += static_cast<std::size_t>(sequence.count);
-      }
-      visit(sequence);
+    auto count = [&](PartialSequence record) kInlined {
+      assert(record.filled() == level_);
+      if constexpr (kCheckedBuild) ++visited;
+      visit(record);
     };
-    const std::uint64_t combinations = combinations_.count(level_);
+    auto countLast = [&](PartialSequence parent, LastStep last) kInlined {
+      if constexpr (kCheckedBuild) ++visited;
+      visitLast(parent, last);
+    };
+    if (codes_ && level_ == garmentCount_ - 1) {
+      walkLastLevelFromCodes(countLast, endOf);
+      assert(!kCheckedBuild || visited == sequencesOfLevel_);
+      return;
+    }
+    const std::uint64_t combinations = combinations_.count(step);
+    // The names of a base record are held as text where the records made
+    // from it wrote two lines or more on the level before: otherwise moving
+    // them anew for each line is faster.
+    holdBaseText_ = lines_ >= 2 * visits_;
+    lines_ = visits_ = 0;
     for (std::uint64_t c = 0; c < combinations; ++c) {
       [[maybe_unused]] const std::size_t before = visited;
-      combinations_.halvesOf(level_, c, halves_);
-      descend(count);
+      combinations_.halvesOf(step, c, halves_ + baseLevel_);
+      // A record with one candidate has no step in half kOthers.
+      const int least = halves_[baseLevel_] == Half::kOthers ? 2 : 1;
+      const bool lastFromBase = baseLevel_ == garmentCount_ - 2;
+      const bool lastHalf = halves_[baseLevel_] == Half::kLast;
+      base_.forEach([&](PartialSequence record) kInlined {
+        const int candidates = record.candidateCount();
+        if (candidates < least) return;
+        baseGarments_ = record.garments();
+        ++visits_;
+        if (!lastFromBase) {
+          extendFrom(baseLevel_, record, count, countLast);
+        } else if (lastHalf) {
+          countLast(record, lastStep(record, candidates - 1));
+        } else {
+          for (int k = 0; k < candidates - 1; ++k) countLast(record, lastStep(record, k));
+        }
+      });
       assert(visited > before);
       endOf(c);
     }
-    assert(visited == sequencesOfLevel_);
-    if constexpr (kCheckedBuild) sequencesOfNextLevel_ = candidates;
+    assert(!kCheckedBuild || visited == sequencesOfLevel_);
   }
 
-  /// Walks the sequences of the combination in halves_, from the start
-  /// sequence down to level_ filled positions.
-  template <class Visit>
-  void descend(Visit& visit) {
-    std::copy(precedence_.startCandidates.begin(), precedence_.startCandidates.end(), candidates_);
-    const int empty = static_cast<int>(NameTable::kEmptyEntry);
-    switch (level_) {
-      case 0:
-        visit({text_, 0, empty, empty, candidates_, startCount_, -1, 0});
-        break;
-      case 1:
-        visitLastSteps(0, empty, startCount_, visit);
-        break;
-      case 2:
-        visitLastTwoSteps(0, startCount_, visit);
-        break;
-      default:
-        descendFrom(0, startCount_, 0, visit);
-    }
-    assert(placed_.isEmpty() &&
-           std::equal(candidates_, candidates_ + startCount_, precedence_.startCandidates.begin()));
-  }
-
-  /// Takes the steps of depth `depth` of the sequence held, which has
-  /// `count` candidates, one after the other: for each, unless
-  /// `visitUntaken(k, last, candidate)` has visited the sequence it makes
-  /// without the step being taken, takes the step, calls `onStep(candidate,
-  /// count)` with the count of candidates after it, and undoes it. Inlined
-  /// with both functions, so that each caller has a loop of its own, as if
-  /// spelled out: a call for every step made the mode 30 % slower.
-  template <class VisitUntaken, class OnStep>
-  [[gnu::always_inline]] inline void takeSteps(int depth, int count, VisitUntaken visitUntaken,
-                                               OnStep onStep) {
-    const int last = count - 1;
-    int k, end;
-    startSteps(halves_[depth], count, k, end);
-    for (; k < end; ++k) {
-      const Candidate candidate = candidates_[k];
-      if (visitUntaken(k, last, candidate)) continue;
-      const int after = take(k, last, candidate, depth);
-      onStep(candidate, after);
-      undo(k, last, candidate, depth);
-    }
-  }
-
-  /// For takeSteps: every step is taken.
-  static bool takeEveryStep(int, int, Candidate) { return false; }
-
-  /// Takes the steps of depth `depth` < level_ - 2 of the sequence held,
-  /// which has `count` candidates and whose names are the first
-  /// `textLength` bytes of text_, and walks on from each.
-  template <class Visit>
-  void descendFrom(int depth, int count, std::size_t textLength, Visit& visit) {
-    takeSteps(depth, count, takeEveryStep, [&](Candidate candidate, int after) {
-      const std::size_t next =
-          static_cast<std::size_t>(names_.put(text_ + textLength, candidate) - text_);
-      if (depth + 3 < level_) {
-        descendFrom(depth + 1, after, next, visit);
-      } else {
-        visitLastTwoSteps(next, after, visit);
-      }
-    });
-  }
-
-  /// Takes the steps of depth level_ - 2 of the sequence held, whose names
-  /// are the first `textLength` bytes of text_, and visits the steps of
-  /// depth level_ - 1 after each. The name of position level_ - 2 goes into
-  /// the lines apart from the text: text written just before it is read
-  /// keeps the copy waiting for the write (10 % longer into /dev/null).
-  template <class Visit>
-  void visitLastTwoSteps(std::size_t textLength, int count, Visit& visit) {
-    takeSteps(level_ - 2, count, takeEveryStep, [&](Candidate candidate, int after) {
-      visitLastSteps(textLength, candidate, after, visit);
-    });
-  }
-
-  /// Visits the steps of depth level_ - 1 of the sequence held, whose names
-  /// are the first `textLength` bytes of text_ and then entry `before`.
-  template <class Visit>
-  void visitLastSteps(std::size_t textLength, int before, int count, Visit& visit) {
-    takeSteps(
-        level_ - 1, count,
-        [&](int k, int last, Candidate candidate) {
-          // A step that frees no garment would only move the last candidate
-          // into the place of the one taken: the sequence is visited
-          // without being made (5 % faster through a pipe, 4 % into
-          // /dev/null).
-          if (candidate & kFreesOthers) return false;
-          visit({text_, textLength, before, candidate, candidates_, last, k, candidates_[last]});
-          return true;
-        },
-        [&](Candidate candidate, int after) {
-          visit({text_, textLength, before, candidate, candidates_, after, -1, 0});
-        });
-  }
-
-  /// The candidates k to end - 1 that the steps of a sequence with `count`
-  /// candidates take in `half`.
-  static void startSteps(Half half, int count, int& k, int& end) {
-    // Every sequence above the level being walked had a candidate.
+  /// Makes from `record`, whose first `position` positions are filled, the
+  /// records of its half at `position` in the combination walked, one after
+  /// the other, and goes on from each down to level_ filled positions. The
+  /// records made are copies: the base level is only read.
+  template <class Visit, class VisitLast>
+  void extendFrom(int position, PartialSequence record, Visit& visit, VisitLast& visitLast) {
+    const int count = record.candidateCount();
+    // Every sequence above the level being walked has a candidate.
     assert(count >= 1);
-    k = half == Half::kLast ? count - 1 : 0;
-    end = half == Half::kLast ? count : count - 1;
-  }
-
-  /// Takes candidate k, `candidate`, of a sequence whose last candidate is
-  /// `last`, at position `depth`; returns the count of candidates after it.
-  int take(int k, int last, Candidate candidate, [[maybe_unused]] int depth) {
-    if constexpr (kCheckedBuild) checkpoints_[static_cast<std::size_t>(depth)] = snapshot(last + 1);
-    candidates_[k] = candidates_[last];
-    int count = last;
-    // REQUIRES: the flag says whether the garment has successors.
-    assert(((candidate & kFreesOthers) != 0) ==
-           !precedence_.distinctSuccessors[static_cast<std::size_t>(garmentOf(candidate))].empty());
-    if (!(candidate & kFreesOthers)) return count;
-    // Only garments with successors are marked placed: only predecessors
-    // are looked up.
-    const int garment = garmentOf(candidate);
-    placed_.add(garment);
-    for (Candidate s : precedence_.distinctSuccessors[static_cast<std::size_t>(garment)]) {
-      if (!precedence_.predecessorSets[static_cast<std::size_t>(garmentOf(s))].isSubsetOf(placed_))
-        continue;
-      // `garment` is a predecessor of s, so s was neither placed nor a
-      // candidate before; the filled positions and the candidates stay at
-      // most N together.
-      assert(std::find(candidates_, candidates_ + count, s) == candidates_ + count &&
-             depth + 1 + count < garmentCount_);
-      candidates_[count++] = s;
+    const bool last = halves_[position] == Half::kLast;
+    const int end = last ? count : count - 1;
+    int k = last ? count - 1 : 0;
+    if (position == garmentCount_ - 2) {
+      for (; k < end; ++k) visitLast(record, lastStep(record, k));
+      return;
     }
-    return count;
-  }
-
-  /// Undoes take(k, last, candidate, depth).
-  void undo(int k, int last, Candidate candidate, [[maybe_unused]] int depth) {
-    if (candidate & kFreesOthers) placed_.remove(garmentOf(candidate));
-    candidates_[last] = candidates_[k];
-    candidates_[k] = candidate;
-    assert(checkpoints_[static_cast<std::size_t>(depth)] == snapshot(last + 1));
-  }
-
-  /// What a step changes and its undo restores: the sequence held but for
-  /// its text, whose bytes past a position are written before they are read.
-  struct Snapshot {
-    GarmentSet placed;
-    int count;
-    Candidate candidates[kMaxGarments];
-    bool operator==(const Snapshot& other) const {
-      return placed.words[0] == other.placed.words[0] && placed.words[1] == other.placed.words[1] &&
-             count == other.count && std::equal(candidates, candidates + count, other.candidates);
+    std::uint8_t* bytes = records_.data() + static_cast<std::size_t>(position - baseLevel_) *
+                                                (recordSize_ + kRecordCopyBlock);
+    for (; k < end; ++k) {
+      copyRecord(bytes, record.bytes(), recordSize_);
+      PartialSequence made(bytes, position, garmentCount_);
+      takeCandidate(precedence_, made, k);
+      if (position + 1 == level_) {
+        visit(made);
+      } else {
+        extendFrom(position + 1, made, visit, visitLast);
+      }
     }
-  };
-  Snapshot snapshot(int count) const {
-    Snapshot state{placed_, count, {}};
-    std::copy(candidates_, candidates_ + count, state.candidates);
-    return state;
+  }
+
+  /// The candidates of `record`, of level N - 2, in a byte: how many (0 to
+  /// 2), and which of its two garments not placed comes first in the list,
+  /// the one with the lower number or the other.
+  static std::uint8_t codeOf(PartialSequence record) {
+    const int count = record.candidateCount();
+    if (count == 0) return 0;
+    const Candidate first = record.candidate(0);
+    const Candidate other = count == 2 ? record.candidate(1) : record.onlyBlocked();
+    return static_cast<std::uint8_t>(count | (garmentOf(first) > garmentOf(other) ? 4 : 0));
+  }
+
+  /// Visits the sequences of the last level as walkLevel does, from the
+  /// records of the base level, N - 3: each with a candidate it takes, the
+  /// candidates of the sequence that makes as the codes of the trace of
+  /// level N - 2 give them, and a step of the last level from there; with no
+  /// sequence made and no look at the successors. The codes stand in the
+  /// order of that level: first the sequence of each base record that takes
+  /// its last candidate, then those that take the others.
+  template <class VisitLast, class EndOf>
+  void walkLastLevelFromCodes(VisitLast& visitLast, EndOf& endOf) {
+    const std::uint64_t combinations = combinations_.count(2);
+    for (std::uint64_t c = 0; c < combinations; ++c) {
+      combinations_.halvesOf(2, c, halves_ + baseLevel_);
+      const bool lastBefore = halves_[baseLevel_] == Half::kLast;
+      const bool lastNow = halves_[baseLevel_ + 1] == Half::kLast;
+      std::size_t lastMade = 0, othersMade = base_.size();
+      base_.forEach([&](PartialSequence record) kInlined {
+        const int count = record.candidateCount();
+        baseGarments_ = record.garments();
+        // The three garments not placed stand at the end; taking candidate
+        // k leaves the other two.
+        const Candidate* unplaced = record.garments() + baseLevel_;
+        auto visitMade = [&](int k, std::uint8_t code) kInlined {
+          const int at = count - 1 - k;
+          const Candidate taken = unplaced[at];
+          const Candidate a = unplaced[at == 0 ? 1 : 0];
+          const Candidate b = unplaced[at == 2 ? 1 : 2];
+          // The first candidate of the sequence made, and the other garment.
+          const bool firstIsA = (garmentOf(a) > garmentOf(b)) == ((code & 4) != 0);
+          const Candidate first = firstIsA ? a : b;
+          const Candidate other = firstIsA ? b : a;
+          const int madeCount = code & 3;
+          assert(madeCount >= 1);
+          if constexpr (kCheckedBuild) {
+            // The code against the step it stands for.
+            std::uint8_t* bytes = records_.data();
+            copyRecord(bytes, record.bytes(), recordSize_);
+            PartialSequence made(bytes, baseLevel_, garmentCount_);
+            takeCandidate(precedence_, made, k);
+            assert(made.candidateCount() == madeCount && made.candidate(0) == first &&
+                   (madeCount == 1 || made.candidate(1) == other));
+          }
+          LastStep step{taken, first, other, true};
+          if (lastNow) {
+            // Its last candidate: the other one when it has two.
+            if (madeCount == 2) {
+              step.taken = other;
+              step.remaining = first;
+            } else {
+              step.remainingIsCandidate = !precedence_.pairedWithItself.has(garmentOf(other));
+            }
+            visitLast(record, step);
+          } else if (madeCount == 2) {
+            visitLast(record, step);
+          }
+        };
+        if (lastBefore) {
+          visitMade(count - 1, codes_[lastMade]);
+        } else {
+          for (int k = 0; k < count - 1; ++k) visitMade(k, codes_[othersMade + k]);
+        }
+        ++lastMade;
+        othersMade += count - 1;
+      });
+      endOf(c);
+    }
+  }
+
+  /// Puts the names of the filled positions of `record`: those of the base
+  /// record it comes from as text held while the records made from it are
+  /// written (consecutive ones often share their first positions, and a
+  /// record of the base makes several lines), then its own.
+  kInlined char* putFilled(char* out, PartialSequence record, const Names names) {
+    ++lines_;
+    if (!holdBaseText_) return putGarments(out, record.garments(), record.filled(), names);
+    const std::size_t length = baseText_.set(baseGarments_, baseLevel_, names);
+    out = copyText(out, baseText_.data(), length);
+    return putGarments(out, record.garments() + baseLevel_, record.filled() - baseLevel_, names);
+  }
+
+  /// The sequence of the last level that `parent`, of level N - 2, makes
+  /// with candidate k: the steps of the level algorithm on the two garments
+  /// left, which checked builds take to check it.
+  kInlined LastStep lastStep(PartialSequence parent, int k) {
+    const int count = parent.candidateCount();
+    assert(parent.filled() == garmentCount_ - 2 && (count == 1 || count == 2));
+    const Candidate taken = parent.candidate(k);
+    LastStep step{static_cast<int>(NameTable::kEmptyEntry), taken, 0, true};
+    if (count == 2) {
+      step.remaining = parent.candidate(1 - k);
+    } else {
+      step.remaining = parent.onlyBlocked();
+      step.remainingIsCandidate = !precedence_.pairedWithItself.has(garmentOf(step.remaining));
+    }
+    if constexpr (kCheckedBuild) {
+      std::uint8_t* bytes =
+          records_.data() +
+          static_cast<std::size_t>(parent.filled() - baseLevel_) * (recordSize_ + kRecordCopyBlock);
+      copyRecord(bytes, parent.bytes(), recordSize_);
+      PartialSequence made(bytes, parent.filled(), garmentCount_);
+      takeCandidate(precedence_, made, k);
+      assert(made.candidateCount() == (step.remainingIsCandidate ? 1 : 0) &&
+             (!step.remainingIsCandidate || made.candidate(0) == step.remaining));
+    }
+    return step;
   }
 
   const Precedence& precedence_;
   const Names names_;
+  const StoredLevel& base_;
+  /// The level held whole, D, from whose records every walk starts.
+  const int baseLevel_;
   const int garmentCount_;
-  const int startCount_;
+  const std::size_t recordSize_;
   console::OutputWriter& out_;
-  LineSink sink_;
+  LineSink& sink_;
   Combinations combinations_;
   /// The level being walked: the number of filled positions of its sequences.
   int level_ = 0;
-  /// The halves of the combination being walked, one a position.
+  /// The halves of the combination being walked, one a position (those of
+  /// the positions before the base level are not used).
   Half halves_[kMaxGarments] = {};
-
-  // The sequence held, but for its count of candidates, which the steps
-  // pass on: its candidates, its placed garments (those with successors),
-  // and the names of its filled positions with their blanks, as text.
-  Candidate candidates_[kMaxGarments] = {};
-  GarmentSet placed_;
-  char text_[kMaxNameBytes + kSlack] = {};
-
-  // In checked builds: the number of sequences of the level being walked
-  // and of the next one, and the state before the step of each depth.
-  std::size_t sequencesOfLevel_ = 1;
-  std::size_t sequencesOfNextLevel_ = 0;
-  std::vector<Snapshot> checkpoints_ = std::vector<Snapshot>(kCheckedBuild ? kMaxGarments : 0);
+  /// The records being made, one for each position after the base level:
+  /// that of level D + 1 + j at j * (record size + a copy's block).
+  std::vector<std::uint8_t> records_;
+  /// The sequences of the level being walked, which checked builds count.
+  std::size_t sequencesOfLevel_;
+  /// The candidates of every record of level N - 2, as codeOf has them, when
+  /// the base level is N - 3 and there is room for them: the last level is
+  /// then written from them twice without a step's look at the successors,
+  /// where each record of level N - 2 was made again for each of its two
+  /// halves (18 garments, density 0.25: 1.8 times the time of the levels held
+  /// whole).
+  std::unique_ptr<std::uint8_t[]> codes_;
+  std::size_t codeCount_ = 0;
+  /// The positions of the base record walked from, whether their names are
+  /// held as text for the lines made from it, and the text.
+  const Candidate* baseGarments_ = nullptr;
+  bool holdBaseText_ = false;
+  HeldText baseText_;
+  /// The base records walked from on the level, and the lines written.
+  std::size_t visits_;
+  std::size_t lines_;
 };
+
+/// The candidates a sequence of the deepest level held has on average, from
+/// which on the levels after it are walked from the start sequence.
+constexpr std::size_t kManyCandidates = 3;
+
+/// The mode with the names moved as `Names` says: the levels held whole as
+/// long as they fit, then the walk of the rest.
+template <class Names>
+void writeAllOrders(const Precedence& precedence, const NameTable& table, const Names names,
+                    std::size_t storeBudget, console::OutputWriter& out) {
+  StoredLevel stored(precedence, storeBudget);
+  LineSink sink(out, table.maxLineBytes());
+  const int garmentCount = precedence.garmentCount();
+  for (;;) {
+    writeLevelHeading(out, stored.level());
+    const LevelSummary summary = writeStoredTrace(stored, names, sink);
+    if (summary.exhausted) return;
+    if (stored.level() == garmentCount - 1) {
+      // One garment: its one level is the last.
+      writeStoredListing(stored, names, sink);
+      return;
+    }
+    // The last level is never held: the walk writes it from the one before.
+    if (stored.level() == garmentCount - 2) {
+      WalkFromLevel<Names>(precedence, names, stored, summary, 0, out, sink).run();
+      return;
+    }
+    if (!stored.extend(summary.candidates)) {
+      // Where the sequences have many candidates, the levels grow fast and a
+      // walk from the start sequence costs a line little more than a step:
+      // it needs no level held (10 garments without pairs, walked from level
+      // 7: 1.7 times the time of the walk from the start).
+      if (summary.candidates >= kManyCandidates * stored.size()) {
+        const int firstLevel = stored.level() + 1;
+        stored.release();
+        WalkFromStart<Names>(precedence, names, out, sink).run(firstLevel);
+        return;
+      }
+      const std::size_t held = stored.size() * stored.recordSize();
+      WalkFromLevel<Names>(precedence, names, stored, summary,
+                           storeBudget > held ? storeBudget - held : 0, out, sink)
+          .run();
+      return;
+    }
+  }
+}
 
 }  // namespace
 
 void AllOrders::write() {
   const NameTable table(tables_.garmentNames);
   const Precedence precedence(tables_);
+  assert(table.allNames() <= kMaxNameBytes);
   table.withSlots(
-      [&](auto names) { LevelWalk<decltype(names)>(precedence, table, names, out_).run(); });
+      [&](auto names) { writeAllOrders(precedence, table, names, storeBudget_, out_); });
 }
 
 }  // namespace garments

@@ -17,9 +17,67 @@ namespace {
 
 using testing::crlf;
 
-std::string allOrdersOf(const GarmentTables& tables) {
+std::string allOrdersOf(const GarmentTables& tables,
+                        std::size_t storeBudget = AllOrders::kStoreBudget) {
   return testing::captureOutput(
-      [&](console::OutputWriter& out) { AllOrders(tables, out).write(); });
+      [&](console::OutputWriter& out) { AllOrders(tables, out, storeBudget).write(); });
+}
+
+/// The store budgets under which the mode holds each level of `expected`,
+/// its output, as the deepest level held whole (the one after it would not
+/// fit), from level 0 to the last: a record takes a byte a garment and one.
+/// Each comes once as tight as that and once with a byte to spare for every
+/// sequence of the next level, which the walk from level N - 3 uses. The
+/// last level's lines are counted with those of the listing after it, as
+/// many again; after a cycle there is none, and that budget holds more.
+std::vector<std::size_t> budgetsForEveryBaseLevel(const GarmentTables& tables,
+                                                  const std::string& expected) {
+  const std::size_t recordSize = tables.garmentNames.size() + 1;
+  const std::string heading = "  current sequences and next arrays: ";
+  std::vector<std::size_t> levelSizes;
+  for (std::size_t at = 0; at < expected.size(); at = expected.find('\n', at) + 1) {
+    if (expected.compare(at, 6, "loop: ") == 0) {
+      levelSizes.push_back(0);
+    } else if (expected.compare(at, heading.size(), heading) != 0) {
+      ++levelSizes.back();
+    }
+  }
+  levelSizes.back() /= 2;
+  std::vector<std::size_t> budgets;
+  for (std::size_t level = 0; level < levelSizes.size(); ++level) {
+    budgets.push_back(levelSizes[level] * recordSize);
+    if (level + 1 < levelSizes.size())
+      budgets.push_back(levelSizes[level] * recordSize + levelSizes[level + 1]);
+  }
+  return budgets;
+}
+
+/// Checks the mode against the reference with the default budget, and with
+/// `levels` of the levels as the deepest held whole, drawn with `random` (all
+/// of them when there are no more); false after the first failure.
+bool matchesReferenceAtBaseLevels(const GarmentTables& tables, const std::string& what,
+                                  std::size_t levels, std::mt19937& random) {
+  const std::string expected = allOrdersReference(tables);
+  std::vector<std::size_t> budgets = budgetsForEveryBaseLevel(tables, expected);
+  std::shuffle(budgets.begin(), budgets.end(), random);
+  budgets.resize(std::min(levels, budgets.size()));
+  budgets.push_back(AllOrders::kStoreBudget);
+  for (std::size_t budget : budgets) {
+    const std::string actual = allOrdersOf(tables, budget);
+    if (actual != expected) {
+      ADD_FAILURE() << what << ", store budget " << budget << "\nexpected:\n"
+                    << expected.substr(0, 3000) << "\nactual:\n"
+                    << actual.substr(0, 3000);
+      return false;
+    }
+  }
+  return true;
+}
+
+/// The same with every level as the deepest held whole, in turn.
+bool matchesReferenceAtEveryBaseLevel(const GarmentTables& tables, const std::string& what) {
+  std::mt19937 unused;
+  return matchesReferenceAtBaseLevels(tables, what, kMaxGarments, unused);
 }
 
 /// What the all-orders mode writes after the output heading for `input`.
@@ -173,14 +231,9 @@ TEST(AllOrdersTest, MatchesReferenceOnRandomTables) {
   for (int round = 0; round < 3000; ++round) {
     std::string description;
     GarmentTables tables = randomTables(random, description);
-    std::string expected = allOrdersReference(tables);
-    std::string actual = allOrdersOf(tables);
-    if (actual != expected) {
-      ADD_FAILURE() << "round " << round << ": " << description << "\nexpected:\n"
-                    << expected.substr(0, 3000) << "\nactual:\n"
-                    << actual.substr(0, 3000);
+    if (!matchesReferenceAtBaseLevels(tables, "round " + std::to_string(round) + ": " + description,
+                                      1, random))
       return;
-    }
   }
 }
 
@@ -188,7 +241,7 @@ TEST(AllOrdersTest, MatchesReferenceWithoutPairs) {
   for (int count = 1; count <= 7; ++count) {
     GarmentTables tables;
     tables.setNames(std::string("a b c d e f g ").substr(0, 2 * static_cast<std::size_t>(count)));
-    EXPECT_EQ(allOrdersOf(tables), allOrdersReference(tables)) << count << " garments";
+    EXPECT_TRUE(matchesReferenceAtEveryBaseLevel(tables, std::to_string(count) + " garments"));
   }
 }
 
@@ -280,23 +333,20 @@ TEST(AllOrdersTest, MatchesReferenceOnNarrowWideAndCyclicTables) {
     // The reference holds every sequence of every level.
     if (countAdmissibleSequences(tables, 20000) > 20000) continue;
     ++rounds;
-    std::string expected = allOrdersReference(tables);
-    std::string actual = allOrdersOf(tables);
-    if (actual != expected) {
-      ADD_FAILURE() << description << "\nexpected:\n"
-                    << expected.substr(0, 3000) << "\nactual:\n"
-                    << actual.substr(0, 3000);
-      return;
-    }
+    if (!matchesReferenceAtBaseLevels(tables, description, 2, random)) return;
   }
 }
 
 TEST(AllOrdersTest, MatchesReferenceOnNineGarments) {
-  // Nine garments without pairs: 2^8 combinations of halves at the last
-  // level, each walked to depth 8, and 986,410 lines.
+  // Nine garments without pairs, 986,410 lines: walked from the start
+  // sequence, 2^8 combinations of halves at the last level, each walked to
+  // depth 8; walked from level 4, whose 3,024 records are loaded again for
+  // each combination; and held whole.
   GarmentTables tables;
   tables.setNames("a b c d e f g h i ");
-  EXPECT_TRUE(allOrdersOf(tables) == allOrdersReference(tables));
+  const std::string expected = allOrdersReference(tables);
+  for (std::size_t budget : {std::size_t{0}, std::size_t{3024 * 10}, AllOrders::kStoreBudget})
+    EXPECT_TRUE(allOrdersOf(tables, budget) == expected) << "store budget " << budget;
 }
 
 TEST(AllOrdersTest, MatchesReferenceWithMostGarmentsAndLongNames) {
@@ -306,7 +356,8 @@ TEST(AllOrdersTest, MatchesReferenceWithMostGarmentsAndLongNames) {
   GarmentTables chain;
   chain.setNames(names);
   for (int g = 1; g + 1 < kMaxGarments; ++g) chain.addPair(g, g + 1);
-  EXPECT_EQ(allOrdersOf(chain), allOrdersReference(chain));
+  std::mt19937 random(20270102);
+  EXPECT_TRUE(matchesReferenceAtBaseLevels(chain, "128 garments", 4, random));
 
   // Names that need 16-byte and 32-byte slots, of different lengths.
   for (const char* line :
@@ -314,14 +365,14 @@ TEST(AllOrdersTest, MatchesReferenceWithMostGarmentsAndLongNames) {
     GarmentTables middle;
     middle.setNames(line);
     middle.addPair(1, 0);
-    EXPECT_EQ(allOrdersOf(middle), allOrdersReference(middle)) << line;
+    EXPECT_TRUE(matchesReferenceAtEveryBaseLevel(middle, line));
   }
 
   GarmentTables longNames;
   longNames.setNames(std::string(40, 'x') + " " + std::string(20, 'y') + " z " +
                      std::string(100, 'w') + " ");
   longNames.addPair(2, 0);
-  EXPECT_EQ(allOrdersOf(longNames), allOrdersReference(longNames));
+  EXPECT_TRUE(matchesReferenceAtEveryBaseLevel(longNames, "long names"));
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 // 33, around the 8, 16 and 32 byte slot sizes, or longer from 0xF0 on),
 // within the 255 bytes of a names line; every two bytes after that are a
 // pair, taken modulo the garment count, so repeats, cycles and garments
-// paired with themselves all come up. Tables whose partial sequences would
-// exceed kMaxSequences are skipped, for the reference's sake.
+// paired with themselves all come up. A byte left over sets the memory the
+// levels held whole may take: its low seven bits the records, its top bit
+// room for a byte a sequence of the level after (without one, the program's
+// own budget, which holds every level here). Tables whose partial sequences
+// would exceed kMaxSequences are skipped, for the reference's sake.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,11 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tables.predecessors.assign(static_cast<std::size_t>(count), {});
   tables.successors.assign(static_cast<std::size_t>(count), {});
   for (; at + 1 < size; at += 2) tables.addPair(data[at] % count, data[at + 1] % count);
+  std::size_t storeBudget = garments::AllOrders::kStoreBudget;
+  if (at < size) {
+    storeBudget = (data[at] & 0x7F) * static_cast<std::size_t>(count + 1);
+    if (data[at] & 0x80) storeBudget += kMaxSequences;
+  }
 
   if (garments::countAdmissibleSequences(tables, kMaxSequences) > kMaxSequences) return 0;
 
-  check(
-      output.capture([&](console::OutputWriter& out) { garments::AllOrders(tables, out).write(); },
-                     capacity) == garments::allOrdersReference(tables));
+  check(output.capture(
+            [&](console::OutputWriter& out) {
+              garments::AllOrders(tables, out, storeBudget).write();
+            },
+            capacity) == garments::allOrdersReference(tables));
   return 0;
 }
