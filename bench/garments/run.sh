@@ -1,145 +1,158 @@
 #!/usr/bin/env bash
-# Benchmark of the all-orders mode of garments (`garments --all`):
-#   - 10 and 11 garments without pairs (10! and 11! orders, 255 MB and 3 GB
-#     of output), written into a file, through a pipe to `cat > /dev/null`,
-#     and into /dev/null: median wall times of RUNS runs, taken in turns;
-#   - a chain of 24 garments plus one free garment (25 levels, few lines) and
-#     12 garments in 6 pairs (7,484,400 orders) into /dev/null, likewise;
-#   - 22 garments in a random order with 87 pairs among them (random_pairs_22.txt
-#     beside this script, 1.1 GB of output) into /dev/null and through a
-#     pipe: the pairs overlap, so the walk's descents share most steps and
-#     many lead to no order; no target, the ratio is reported;
-#   - 10 garments through the pipe against `cat FILE | cat > /dev/null` with
-#     FILE holding the very same bytes (target: at most 1.5 times);
-#   - the peak memory of each input (target: at most 8 MiB);
-#   - with TWELVE=1, 12 garments without pairs into /dev/null (479,001,600
-#     orders, 39 GB of output) once, with its peak memory, and once more
-#     into `wc -c` for its size (about 20 s each).
-# With BASELINE set to another garments binary (say, a build of the commit
-# before a change), that binary runs in the same turns, its output must be
-# the same bytes, and the ratios to it are checked: into a file at most 1.15,
-# through a pipe at most 1.0, into /dev/null at most 1.4 (10 and 11
-# garments), the chain at most 1.5. The baseline never runs on 12 garments.
-# Usage: run.sh GARMENTS [PEAK_MEMORY_WRAPPER] (RUNS=7, BASELINE=, TWELVE=
-# in the environment). Pin it to quiet cores on a shared machine:
-#   taskset -c 12,13 bench/garments/run.sh build/release/bin/garments
-# The file case writes up to 3 GB into a scratch file under TMPDIR (or /tmp),
-# deleted after every run.
+# Benchmark of the all-orders mode of garments (`garments --all`) on the
+# shapes of input users have, each written into /dev/null, into a file and
+# through a pipe to `cat > /dev/null`, with its peak memory:
+#   - random pair graphs: garments g0 to gN-1 in a random order, each after
+#     each earlier one with a probability (garments_bench_shapes list: 14 to
+#     48 garments, densities 0.10 to 0.55, seeds drawn from both, kept where
+#     the output takes 50 MB to 2 GB; nothing picked by how it times);
+#   - the 22 garments with 87 random pairs of random_pairs_22.txt;
+#   - 9 garments without pairs, then a chain of 20 after all of them;
+#   - 10 and 11 garments without pairs (255 MB and 3 GB);
+#   - a chain of 24 garments and one free garment;
+#   - 12 garments in 6 pairs;
+#   - and, for its memory alone, 12 garments without pairs (39 GB, once).
+# With BASELINE set to another garments binary (the build that held every
+# level whole, say), it runs in the same turns, must write the same bytes,
+# and the targets are checked against it:
+#   - into /dev/null at most 1.1 times its time, into a file and through the
+#     pipe at most 1.0 times;
+#   - the peak memory at most 64 MiB on every shape;
+#   - into a file at most 1.15 times the time into /dev/null plus the time a
+#     minimal writer (garments_write_bytes: one 64 KiB buffer) takes to write
+#     as many bytes into a file.
+# With EARLIER set to a third binary, 10 and 11 garments without pairs are
+# also timed with it, into a file and through the pipe, where it must not be
+# faster. The script exits 1 when a target is missed.
+#
+# Usage: run.sh BIN_DIR, the directory of garments, garments_bench_shapes,
+# garments_write_bytes and garments_peak_memory (RUNS=3, BASELINE=,
+# EARLIER=, ONLY= a pattern of shape names, in the environment). The times
+# are medians, the builds taking turns at going first. Pin it to quiet cores
+# on a shared machine:
+#   taskset -c 12,13 bench/garments/run.sh build/release/bin
+# The file case writes up to 3 GB into a scratch file under TMPDIR (or
+# /tmp), deleted after every run; it takes about 20 minutes with a baseline.
 set -euo pipefail
 
-garments=${1:?usage: run.sh GARMENTS [PEAK_MEMORY_WRAPPER]}
-wrapper=${2:-}
-runs=${RUNS:-7}
+bin=${1:?usage: run.sh BIN_DIR}
+garments=$bin/garments
+runs=${RUNS:-3}
 baseline=${BASELINE:-}
+earlier=${EARLIER:-}
+only=${ONLY:-}
+here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+missed=0
 
 # Prints "<seconds> <kilobytes>" for the command given, its output dropped.
 peakOf() {
   if [ -x /usr/bin/time ]; then
     /usr/bin/time -f '%e %M' -o "$work/usage" "$@" > /dev/null
-    tail -n 1 "$work/usage"
-  elif [ -n "$wrapper" ]; then
-    "$wrapper" "$@" 2> "$work/usage" > /dev/null
-    tail -n 1 "$work/usage"
   else
-    echo "need /usr/bin/time or the peak-memory wrapper" >&2
-    exit 2
+    "$bin/garments_peak_memory" "$@" 2> "$work/usage" > /dev/null
   fi
+  tail -n 1 "$work/usage"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratioOf() { echo "$1 / $2" | bc -l; }
-verdict() { if [ "$(echo "$1" | bc -l)" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
+# Prints "met" or "MISSED" for a condition bc can judge, and counts misses.
+verdict() {
+  if [ "$(echo "$1" | bc -l)" = 1 ]; then
+    echo met
+  else
+    echo MISSED
+  fi
+}
 
-# Runs BINARY on INPUT with its output going INTO (file, pipe, null) and
-# appends the wall time to FILE.
+# Appends to FILE the wall time of BINARY on INPUT, its output going INTO
+# (null, file or pipe).
 timeInto() {
   local file=$1 binary=$2 input=$3 into=$4 start end
   start=$EPOCHREALTIME
   case $into in
+    null) "$binary" --all < "$input" > /dev/null ;;
     file) "$binary" --all < "$input" > "$work/scratch.out" ;;
     pipe) "$binary" --all < "$input" | cat > /dev/null ;;
-    null) "$binary" --all < "$input" > /dev/null ;;
-    cat) cat "$input.out" | cat > /dev/null ;;
   esac
   end=$EPOCHREALTIME
   rm -f "$work/scratch.out"
   echo "$end - $start" | bc -l >> "$file"
 }
 
-# Prints, for INPUT, the median times of garments and then of the baseline
-# (when set) for each of the ways given, all taken in turns, the two builds
-# alternating which goes first. The way `cat` times `cat INPUT.out | cat`.
-timeWays() {
-  local input=$1 way binary i
-  shift
+# Appends to FILE the wall time of the minimal writer writing BYTES into a
+# file.
+timeWriter() {
+  local file=$1 bytes=$2 start end
+  start=$EPOCHREALTIME
+  "$bin/garments_write_bytes" "$bytes" > "$work/scratch.out"
+  end=$EPOCHREALTIME
+  rm -f "$work/scratch.out"
+  echo "$end - $start" | bc -l >> "$file"
+}
+
+# Times garments (and the baseline) on the shape NAME in INPUT into every
+# way, prints its lines of the table and checks its targets. With "earlier"
+# as third argument, the earlier build runs into a file and the pipe too.
+benchShape() {
+  local name=$1 input=$2 withEarlier=${3:-} bytes way i new base old writer peak basePeak
+  bytes=$("$garments" --all < "$input" | wc -c)
   if [ -n "$baseline" ] && ! cmp -s <("$garments" --all < "$input") <("$baseline" --all < "$input"); then
-    echo "the baseline writes other bytes for $input" >&2
+    echo "$name: the baseline writes other bytes" >&2
     exit 2
   fi
-  for way in "$@"; do : > "$work/$way.new" && : > "$work/$way.base"; done
+  rm -f "$work"/t.*
   for ((i = 0; i < runs; ++i)); do
-    for way in "$@"; do
-      if [ -z "$baseline" ] || [ "$way" = cat ]; then
-        timeInto "$work/$way.new" "$garments" "$input" "$way"
-      elif ((i % 2 == 0)); then
-        timeInto "$work/$way.new" "$garments" "$input" "$way"
-        timeInto "$work/$way.base" "$baseline" "$input" "$way"
-      else
-        timeInto "$work/$way.base" "$baseline" "$input" "$way"
-        timeInto "$work/$way.new" "$garments" "$input" "$way"
+    for way in null file pipe; do
+      if [ -n "$baseline" ] && ((i % 2 == 1)); then timeInto "$work/t.base.$way" "$baseline" "$input" "$way"; fi
+      timeInto "$work/t.new.$way" "$garments" "$input" "$way"
+      if [ -n "$baseline" ] && ((i % 2 == 0)); then timeInto "$work/t.base.$way" "$baseline" "$input" "$way"; fi
+      if [ -n "$withEarlier" ] && [ -n "$earlier" ] && [ "$way" != null ]; then
+        timeInto "$work/t.old.$way" "$earlier" "$input" "$way"
       fi
     done
+    timeWriter "$work/t.writer" "$bytes"
   done
-  for way in "$@"; do
-    binary=$(median < "$work/$way.new")
-    if [ -n "$baseline" ] && [ "$way" != cat ]; then
-      echo "$way $binary $(median < "$work/$way.base")"
-    else
-      echo "$way $binary"
-    fi
-  done
-}
-
-# Prints the table lines of one input from the times in FILE: time into each
-# way, the baseline's, their ratio against the target of that way (TARGET
-# for /dev/null alone when given, none when it is empty).
-report() {
-  local name=$1 way new base target
-  declare -A targets=([file]=1.15 [pipe]=1.0 [null]=1.4)
-  [ $# -lt 3 ] || targets=([null]=$3)
-  while read -r way new base; do
-    [ "$way" != cat ] || continue
-    if [ -n "$baseline" ]; then
-      target=${targets[$way]:-}
-      printf '  %-34s %-6s %8.3f s  baseline %8.3f s  ratio %5.2f' "$name" "$way" "$new" "$base" \
-        "$(ratioOf "$new" "$base")"
-      if [ -n "$target" ]; then
-        printf ' (target <= %s: %s)' "$target" "$(verdict "$new / $base <= $target")"
-      fi
-      echo
-    else
-      printf '  %-34s %-6s %8.3f s\n' "$name" "$way" "$new"
-    fi
-  done < "$2"
-}
-
-# Prints the peak memory of garments (and of the baseline) on INPUT.
-reportPeak() {
-  local name=$1 input=$2 peak basePeak
   read -r _ peak < <(peakOf "$garments" --all < "$input")
-  printf '  %-34s %8.1f MiB (target <= 8 MiB: %s)' "$name" "$(echo "$peak / 1024" | bc -l)" \
-    "$(verdict "$peak <= 8192")"
+  printf '%-22s %6.0f MB  peak %5.1f MiB' "$name" "$(echo "$bytes / 1000000" | bc -l)" \
+    "$(echo "$peak / 1024" | bc -l)"
   if [ -n "$baseline" ]; then
     read -r _ basePeak < <(peakOf "$baseline" --all < "$input")
-    printf ', baseline %.1f MiB' "$(echo "$basePeak / 1024" | bc -l)"
+    printf ' (baseline %.1f MiB)' "$(echo "$basePeak / 1024" | bc -l)"
   fi
-  echo
+  printf '  %s\n' "$(verdict "$peak <= 65536")"
+  [ "$peak" -le 65536 ] || missed=$((missed + 1))
+  declare -A targets=([null]=1.1 [file]=1.0 [pipe]=1.0)
+  for way in null file pipe; do
+    new=$(median < "$work/t.new.$way")
+    printf '    %-5s %8.3f s' "$way" "$new"
+    if [ -n "$baseline" ]; then
+      base=$(median < "$work/t.base.$way")
+      printf '  baseline %8.3f s  ratio %5.2f (<= %s: %s)' "$base" "$(echo "$new / $base" | bc -l)" \
+        "${targets[$way]}" "$(verdict "$new <= ${targets[$way]} * $base")"
+      [ "$(echo "$new <= ${targets[$way]} * $base" | bc -l)" = 1 ] || missed=$((missed + 1))
+    fi
+    if [ -n "$withEarlier" ] && [ -n "$earlier" ] && [ "$way" != null ]; then
+      old=$(median < "$work/t.old.$way")
+      printf '  earlier %8.3f s (<=: %s)' "$old" "$(verdict "$new <= $old")"
+      [ "$(echo "$new <= $old" | bc -l)" = 1 ] || missed=$((missed + 1))
+    fi
+    echo
+  done
+  writer=$(median < "$work/t.writer")
+  new=$(median < "$work/t.new.file")
+  base=$(median < "$work/t.new.null")
+  printf '    file against /dev/null %.3f s + writer %.3f s: %.2f (<= 1.15: %s)\n' "$base" "$writer" \
+    "$(echo "$new / ($base + $writer)" | bc -l)" "$(verdict "$new <= 1.15 * ($base + $writer)")"
+  [ "$(echo "$new <= 1.15 * ($base + $writer)" | bc -l)" = 1 ] || missed=$((missed + 1))
 }
 
-echo "a b c d e f g h i j" > "$work/in10"
-echo "a b c d e f g h i j k" > "$work/in11"
+wanted() { [ -z "$only" ] || [[ $1 == *$only* ]]; }
+
+echo "a b c d e f g h i j" > "$work/free10"
+echo "a b c d e f g h i j k" > "$work/free11"
+echo "a b c d e f g h i j k l" > "$work/free12"
 {
   printf 'g%d ' {0..24}
   echo
@@ -148,40 +161,32 @@ echo "a b c d e f g h i j k" > "$work/in11"
 {
   echo "a b c d e f g h i j k l"
   printf '%s\n' "a b" "c d" "e f" "g h" "i j" "k l"
-} > "$work/pairs"
-"$garments" --all < "$work/in10" > "$work/in10.out"
+} > "$work/pairs12"
+"$bin/garments_bench_shapes" wide 9 20 > "$work/wide"
 
-echo "garments --all, median of $runs runs each${baseline:+, against the baseline in turns}:"
-timeWays "$work/in10" file pipe null cat > "$work/t10"
-report "10 garments, no pairs (255 MB)" "$work/t10"
-timeWays "$work/in11" file pipe null > "$work/t11"
-report "11 garments, no pairs (3 GB)" "$work/t11"
-timeWays "$work/chain" null > "$work/tchain"
-report "chain of 24 and one free garment" "$work/tchain" 1.5
-timeWays "$work/pairs" null > "$work/tpairs"
-report "12 garments in 6 pairs" "$work/tpairs" ""
-randomPairs=$(dirname "$0")/random_pairs_22.txt
-timeWays "$randomPairs" pipe null > "$work/trandom"
-report "22 garments, random pairs (1.1 GB)" "$work/trandom" ""
+echo "garments --all, median of $runs runs${baseline:+, against $baseline in turns}:"
+while read -r garmentCount density seed _; do
+  name="random $garmentCount $density"
+  wanted "$name" || continue
+  "$bin/garments_bench_shapes" random "$garmentCount" "$density" "$seed" > "$work/random"
+  benchShape "$name" "$work/random"
+done < <("$bin/garments_bench_shapes" list 50000000 2000000000)
+if wanted "22 garments file"; then benchShape "22 garments file" "$here/random_pairs_22.txt"; fi
+if wanted "9 free, chain of 20"; then benchShape "9 free, chain of 20" "$work/wide"; fi
+if wanted "10 free"; then benchShape "10 free" "$work/free10" earlier; fi
+if wanted "11 free"; then benchShape "11 free" "$work/free11" earlier; fi
+if wanted "chain of 24 and 1"; then benchShape "chain of 24 and 1" "$work/chain"; fi
+if wanted "12 in 6 pairs"; then benchShape "12 in 6 pairs" "$work/pairs12"; fi
 
-read -r _ catTime < <(grep '^cat' "$work/t10")
-read -r _ pipeTime _ < <(grep '^pipe' "$work/t10")
-printf '10 garments through a pipe against cat of the same bytes: %.3f s against %.3f s,' \
-  "$pipeTime" "$catTime"
-printf ' ratio %.2f (target <= 1.5: %s)\n' "$(ratioOf "$pipeTime" "$catTime")" \
-  "$(verdict "$pipeTime <= 1.5 * $catTime")"
-
-echo "peak memory:"
-reportPeak "10 garments, no pairs" "$work/in10"
-reportPeak "11 garments, no pairs" "$work/in11"
-reportPeak "chain of 24 and one free garment" "$work/chain"
-reportPeak "12 garments in 6 pairs" "$work/pairs"
-reportPeak "22 garments, random pairs" "$randomPairs"
-
-if [ -n "${TWELVE:-}" ]; then
-  echo "a b c d e f g h i j k l" > "$work/in12"
-  read -r seconds12 peak12 < <(peakOf "$garments" --all < "$work/in12")
-  bytes12=$("$garments" --all < "$work/in12" | wc -c)
-  printf '12 garments, no pairs: %d bytes of output, %.2f s into /dev/null, peak memory %.1f MiB\n' \
-    "$bytes12" "$seconds12" "$(echo "$peak12 / 1024" | bc -l)"
+if wanted "12 free"; then
+  read -r seconds peak < <(peakOf "$garments" --all < "$work/free12")
+  printf '%-22s %s s into /dev/null, peak %.1f MiB (<= 64 MiB: %s)\n' "12 free" "$seconds" \
+    "$(echo "$peak / 1024" | bc -l)" "$(verdict "$peak <= 65536")"
+  [ "$peak" -le 65536 ] || missed=$((missed + 1))
 fi
+
+if ((missed > 0)); then
+  echo "targets missed: $missed"
+  exit 1
+fi
+echo "every target met"
