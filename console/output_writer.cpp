@@ -82,6 +82,21 @@ void OutputWriter::flush() {
   flushOrThrow();
 }
 
+void OutputWriter::flushWhole(std::size_t unit) {
+  assert(unit > 0);
+  const std::size_t whole = used_ / unit * unit;
+  if (whole == 0) return;
+  if (broken_) {
+    used_ = 0;
+    return;
+  }
+  const std::size_t rest = used_ - whole;
+  used_ = whole;
+  flushOrThrow();
+  std::memmove(buffer_.get(), buffer_.get() + whole, rest);
+  used_ = rest;
+}
+
 void OutputWriter::flushOrThrow() {
   std::size_t size = used_;
   used_ = 0;

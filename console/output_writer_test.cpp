@@ -13,6 +13,7 @@
 
 #include "capture_output.h"
 #include "run_process.h"
+#include "scratch_file.h"
 
 namespace {
 
@@ -48,6 +49,24 @@ TEST(OutputWriterTest, KeepsOrderAcrossSmallBufferAndLargeWrites) {
       },
       8);
   EXPECT_EQ(text, "ab\r\n-12!-9223372036854775808" + std::string(40, 'z') + "\r\n");
+}
+
+TEST(OutputWriterTest, FlushWholeHandsOverWholeUnitsAndKeepsTheRest) {
+  console::testing::ScratchFile file;
+  std::string written;
+  OutputWriter out(file.fd(), 32);
+  out.write("0123456789abcdefghij");  // 20 bytes
+  out.flushWhole(8);
+  file.readInto(written);
+  EXPECT_EQ(written, "0123456789abcdef");
+  EXPECT_EQ(out.room(), 32u - 4);
+  out.flushWhole(8);  // less than a unit: nothing goes
+  file.readInto(written);
+  EXPECT_EQ(written, "0123456789abcdef");
+  out.write("KLMN");
+  out.flush();
+  file.readInto(written);
+  EXPECT_EQ(written, "0123456789abcdefghijKLMN");
 }
 
 TEST(OutputWriterTest, AFullDeviceIsReportedAsWriteError) {

@@ -35,6 +35,9 @@ void writeToStandardError(std::string_view text);
 /// cannot be told.
 bool isStandardError(int fd);
 
+/// Whether `fd` is open on a regular file (false when it cannot be told).
+bool isRegularFile(int fd);
+
 /// When `error`, of a failed write, says that the reader of the output has
 /// gone away, ends the program the way Unix tools end then: by SIGPIPE,
 /// quietly. Where that cannot end it (on Windows, which has no SIGPIPE, or

@@ -139,6 +139,11 @@ std::uint32_t millisecondsSinceStart() {
   return static_cast<std::uint32_t>(milliseconds);
 }
 
+bool isRegularFile(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool isStandardError(int fd) {
   struct stat output {};
   struct stat error {};

@@ -53,6 +53,11 @@ ReadResult readSome(int fd, char* buffer, std::size_t size) {
 
 void writeToStandardError(std::string_view text) { writeAll(2, text.data(), text.size()); }
 
+bool isRegularFile(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+}
+
 bool isStandardError(int fd) {
   HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   HANDLE error = reinterpret_cast<HANDLE>(_get_osfhandle(2));

@@ -1,7 +1,9 @@
 #include "garments.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,29 @@ TEST(GarmentsProcessTest, ExhaustedMemoryEndsInReportAfterCompleteOutput) {
        at += echo.size())
     ++wholeLines;
   EXPECT_EQ(wholeLines, echoed);
+}
+
+TEST(GarmentsProcessTest, IntoAFileTheSameBytesAsThroughAPipe) {
+  // Into a regular file the output goes in larger units (several here:
+  // 8 garments without pairs write 2.4 MB).
+  const std::string input = "a b c d e f g h\n";
+  auto piped = console::testing::runProcess(kProgram, {"--all"}, input);
+  ASSERT_EQ(piped.exitStatus, 0);
+  char path[] = "/tmp/garments-output-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  console::testing::ProcessOptions options;
+  options.standardOutputPath = path;
+  auto result = console::testing::runProcess(kProgram, {"--all"}, input, options);
+  std::string written;
+  char buffer[1 << 16];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+    written.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  ::unlink(path);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_GT(written.size(), std::size_t{2} << 20);
+  EXPECT_TRUE(written == piped.standardOutput);
 }
 
 TEST(GarmentsProcessTest, AllOrdersNeedLittleMemoryHoweverManyThereAre) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -198,29 +199,34 @@ inline void writeLevelHeading(console::OutputWriter& out, int level) {
 /// candidates.
 constexpr std::string_view kCandidatesMark = " + ";
 
-/// Lines go into a block of the output buffer that is handed back when it is
-/// nearly full: one bounds check a line, after it, no call. A cursor asked
-/// for room before each line instead made 10 garments into /dev/null 18 to
-/// 32 % slower (GCC 12).
+/// Lines go straight into the output buffer, one bounds check a line, after
+/// it, no call: a cursor asked for room before each line instead made 10
+/// garments into /dev/null 18 to 32 % slower (GCC 12). When the buffer is
+/// nearly full, whole units of it go out (OutputWriter::flushWhole: a file
+/// takes whole pages for less) and the rest, less than a line, stays.
 class LineSink {
  public:
-  /// REQUIRES: `out` holds more than `maxLineBytes`.
+  /// REQUIRES: `out` holds more than twice `maxLineBytes`.
   LineSink(console::OutputWriter& out, std::size_t maxLineBytes)
       : out_(out),
-        block_(std::min<std::size_t>(out.capacity(), std::size_t{1} << 16)),
-        room_(static_cast<std::ptrdiff_t>(block_ - maxLineBytes)) {
-    assert(maxLineBytes < block_);
+        maxLineBytes_(maxLineBytes),
+        unit_(std::bit_floor(out.capacity() - maxLineBytes)) {
+    assert(2 * maxLineBytes < out.capacity());
   }
 
-  void open() { begin_ = next_ = out_.reserve(block_); }
+  void open() {
+    begin_ = next_ = out_.reserve(maxLineBytes_);
+    last_ = begin_ + (out_.room() - maxLineBytes_);
+  }
   /// Where the next line goes.
   char* next() const { return next_; }
   /// Takes the line that ends at `end`. The room is checked after the line,
   /// for the next one: a line never takes more than the room left before it.
   kInlined void lineEndsAt(char* end) {
     next_ = end;
-    if (next_ - begin_ > room_) {
+    if (next_ > last_) {
       close();
+      out_.flushWhole(unit_);
       open();
     }
   }
@@ -228,10 +234,14 @@ class LineSink {
 
  private:
   console::OutputWriter& out_;
-  std::size_t block_;
-  std::ptrdiff_t room_;
+  std::size_t maxLineBytes_;
+  /// The part of the buffer handed over at a time: the largest power of two
+  /// that leaves room for a line (64 KiB with the program's buffer).
+  std::size_t unit_;
   char* begin_ = nullptr;
   char* next_ = nullptr;
+  /// Where the last line that surely fits may start.
+  char* last_ = nullptr;
 };
 
 }  // namespace garments
