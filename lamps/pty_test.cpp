@@ -33,6 +33,7 @@
 namespace lamps {
 namespace {
 
+using console::Deadline;
 using testing::kBanner;
 using testing::Table;
 

@@ -352,7 +352,7 @@ int KeyboardMode::waitForInput(int fd, int timeoutMilliseconds) {
   // left to settle(). Otherwise the kernel acts on it within the wait.
   bool watching = programSettingsOn_ && anyStopSignalIn(watchedStops_);
   bool lookingNowAndThen = watching && stopWatch_ < 0;
-  Deadline deadline(timeoutMilliseconds);
+  console::Deadline deadline(timeoutMilliseconds);
   for (;;) {
     fd_set readable;
     FD_ZERO(&readable);
