@@ -1,5 +1,6 @@
 // KeyboardMode on POSIX systems: the terminal's settings and the handling of
 // signals that terminal.h describes.
+#include <fcntl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -178,6 +179,19 @@ bool anyPending(const sigset_t& signals) {
   });
 }
 
+#if HAVE_SIGNALFD
+/// `fd`, or a copy of it at 3 or above in its place when it has taken the
+/// number of a standard stream that its starter left closed (`lamps >&-`):
+/// there the output, or a message, would go into it instead of failing as
+/// on a closed stream. -1 when `fd` is, or no copy can be had.
+int aboveStandardStreams(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+#endif
+
 timespec fromMilliseconds(int milliseconds) {
   return {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
 }
@@ -252,7 +266,7 @@ KeyboardMode::~KeyboardMode() {
 void KeyboardMode::openStopWatch() {
 #if HAVE_SIGNALFD
   // Never read: reading would take the signal, which is left to the kernel.
-  int fd = ::signalfd(-1, &watchedStops_, SFD_CLOEXEC | SFD_NONBLOCK);
+  int fd = aboveStandardStreams(::signalfd(-1, &watchedStops_, SFD_CLOEXEC | SFD_NONBLOCK));
   if (fd >= FD_SETSIZE) {
     ::close(fd);
     fd = -1;
