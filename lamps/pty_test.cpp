@@ -117,6 +117,10 @@ enum class Job {
   /// In a process group of its own that the shell keeps in the background,
   /// as "lamps &".
   background,
+  /// In a session of its own, whose controlling terminal the terminal is
+  /// not, as "setsid lamps" starts it; the shell keeps the foreground, and
+  /// the terminal's signals go to the shell.
+  otherSession,
 };
 
 /// The foreground group the shell gives the terminal on SIGUSR2.
@@ -124,7 +128,9 @@ volatile sig_atomic_t programGroup = 0;
 
 class TerminalSession {
  public:
-  explicit TerminalSession(ProgramOutput output = {}, Job job = Job::foreground) {
+  /// `interruptKey`: the user's interrupt key, as "stty intr" sets it.
+  explicit TerminalSession(ProgramOutput output = {}, Job job = Job::foreground,
+                           cc_t interruptKey = 0x03) {
     int go[2];
     int events[2];
     if (::pipe(go) != 0 || ::pipe(events) != 0) throw std::runtime_error("pipe");
@@ -144,6 +150,8 @@ class TerminalSession {
     // read after the program has gone.
     slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
     ::tcgetattr(slave_, &initial_);
+    initial_.c_cc[VINTR] = interruptKey;
+    ::tcsetattr(slave_, TCSANOW, &initial_);
     EXPECT_EQ(::write(go[1], "g", 1), 1);
     ::close(go[1]);
     std::optional<Event> started = nextEvent();
@@ -236,14 +244,27 @@ class TerminalSession {
       ::pause();
       ::_exit(0);
     }
-    bool inFront = job != Job::background;
+    bool inFront = job == Job::foreground;
+    bool ownSession = job == Job::otherSession;
+    // Where the terminal's interrupt and quit keys reach the shell, it
+    // outlives them; the program starts with their default actions.
+    if (ownSession) {
+      ::signal(SIGINT, [](int) {});
+      ::signal(SIGQUIT, [](int) {});
+    }
     pid_t child = ::fork();
     if (child == 0) {
-      ::setpgid(0, 0);
+      if (ownSession) {
+        ::setsid();
+      } else {
+        ::setpgid(0, 0);
+      }
       if (inFront) ::tcsetpgrp(STDIN_FILENO, ::getpid());
       runProgram(output);
     }
-    ::setpgid(child, child);
+    // After setsid() the child cannot join a group; before it, a group of
+    // its own would make setsid() fail.
+    if (!ownSession) ::setpgid(child, child);
     programGroup = child;
     if (inFront) ::tcsetpgrp(STDIN_FILENO, child);
     Event started{'p', child};
@@ -267,8 +288,7 @@ class TerminalSession {
   /// a shell gives a command, and without core dumps from signals that
   /// dump core.
   [[noreturn]] static void runProgram(ProgramOutput output) {
-    ::signal(SIGTTOU, SIG_DFL);
-    ::signal(SIGHUP, SIG_DFL);
+    for (int signal : {SIGTTOU, SIGHUP, SIGINT, SIGQUIT}) ::signal(signal, SIG_DFL);
     ::signal(SIGPIPE, output.sigpipeIgnored ? SIG_IGN : SIG_DFL);
     rlimit core{};
     ::getrlimit(RLIMIT_CORE, &core);
@@ -512,14 +532,28 @@ TEST(PtyTest, SequencesAndStringsInSlowPiecesChangeNothing) {
   expectExitedNormally(terminal);
 }
 
-TEST(PtyTest, InterruptKeyRestoresTheSettingsAndEndsBySigint) {
-  TerminalSession terminal;
-  ModelledSession session(terminal);
-  session.key('0');
-  EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
-  terminal.send("\x03");
-  expectEnded(terminal, SIGINT);
-  EXPECT_EQ(terminal.readRest(), "");
+TEST(PtyTest, TheTerminalsInterruptKeyRestoresTheSettingsAndEndsBySigint) {
+  // Ctrl+C, or Ctrl+X made the interrupt key ("stty intr ^X"), at the
+  // program's controlling terminal, which sends SIGINT, and at a terminal
+  // that is not ("setsid lamps"), where the program reads the key and ends
+  // as by SIGINT all the same. The other of the two is an ordinary key
+  // there, and so is the quit key, Ctrl+\.
+  const std::pair<const char*, Job> jobs[] = {{"controlling terminal", Job::foreground},
+                                              {"another session's terminal", Job::otherSession}};
+  for (const auto& [where, job] : jobs) {
+    for (char interrupt : {'\x03', '\x18'}) {
+      SCOPED_TRACE(std::string(where) + ", interrupt key " + std::to_string(interrupt));
+      TerminalSession terminal({}, job, static_cast<cc_t>(interrupt));
+      ModelledSession session(terminal);
+      session.key(interrupt == '\x03' ? '\x18' : '\x03');
+      session.key('\x1c');
+      session.key('0');
+      EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
+      terminal.send(std::string(1, interrupt));
+      ASSERT_NO_FATAL_FAILURE(expectEnded(terminal, SIGINT));
+      EXPECT_EQ(terminal.readRest(), "");
+    }
+  }
 }
 
 /// The signals whose default action ends a program: POSIX's, and those of

@@ -223,6 +223,14 @@ KeyboardMode::KeyboardMode(int fd) {
   if (fd >= FD_SETSIZE || !::isatty(fd) || ::tcgetattr(fd, &savedSettings) != 0) return;
   terminalFd = fd;
   programSettings_ = keyboardSettings(savedSettings);
+  // A terminal that is not the program's controlling one (setsid lamps)
+  // sends the signals of its keys to the session it belongs to, never to
+  // this program: here the interrupt key comes as a byte, and readInput
+  // ends the program by SIGINT as the terminal's signal would.
+  if (::tcgetpgrp(fd) < 0 && (programSettings_.c_lflag & ISIG) != 0) {
+    programSettings_.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    readsInterruptKey_ = programSettings_.c_cc[VINTR] != _POSIX_VDISABLE;
+  }
 
   ::sigprocmask(SIG_BLOCK, nullptr, &originalMask_);
   sigemptyset(&watchedStops_);
@@ -405,8 +413,28 @@ ssize_t KeyboardMode::readInput(int fd, void* buffer, size_t size) {
     programSettingsOn_ = false;
     error = EINTR;
   }
+  if (got > 0 && readsInterruptKey_) {
+    got = takeInterruptKeys(static_cast<char*>(buffer), got);
+    // Nothing left of the bytes read: read again.
+    if (got == 0) {
+      got = -1;
+      error = EINTR;
+    }
+  }
   errno = error;
   return got;
+}
+
+ssize_t KeyboardMode::takeInterruptKeys(char* bytes, ssize_t count) {
+  const char key = static_cast<char>(programSettings_.c_cc[VINTR]);
+  if (std::find(bytes, bytes + count, key) == bytes + count) return count;
+  // As the terminal's signal, which comes when the key is typed: the
+  // handler puts the user's settings back and ends the program, the keys
+  // typed before it unread, as the terminal would have discarded them.
+  ::raise(SIGINT);
+  // Still here: whoever started the program ignores SIGINT (or blocks it),
+  // and the key does nothing, as the terminal would have taken it.
+  return std::remove(bytes, bytes + count, key) - bytes;
 }
 
 }  // namespace lamps
