@@ -663,6 +663,20 @@ TEST(PtyTest, AResumeInTheForegroundShowsTheLampsAgainInTheProgramsMode) {
   expectExitedNormally(terminal);
 }
 
+TEST(PtyTest, AContinueWithoutAStopShowsTheLampsAgainAsAResumeDoes) {
+  // "kill -CONT" alone: no program can tell it from the end of a stop by
+  // SIGSTOP, after which the shell has written over the screen.
+  TerminalSession terminal;
+  ModelledSession session(terminal);
+  session.key('1');
+  termios playing = terminal.settings();
+  ::kill(terminal.program(), SIGCONT);
+  expectLampsAgain(terminal, session, playing);
+  session.key('0');
+  session.key('q');
+  expectExitedNormally(terminal);
+}
+
 TEST(PtyTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
