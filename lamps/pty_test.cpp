@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -1100,17 +1102,37 @@ void expectDefaultOutcome(const Shots& shots, Tally& tally) {
   expectEnded(terminal, session, 0);
 }
 
-/// A seed of its own for each test run, named so that a failure can be
-/// sent again.
-std::mt19937 seededRandom() {
-  std::random_device device;
-  unsigned seed = device();
-  std::cout << "seed " << seed << "\n";
-  return std::mt19937(seed);
-}
+/// The draws of one test: from a seed of its own, drawn at run time, or the
+/// one PTY_SIGNAL_TIMING_SEED gives, which draws the shots of a failed run
+/// again, signal for signal and pause for pause. Every failure while it
+/// lives names its seed.
+class ReplayableRandom : public std::mt19937 {
+ public:
+  ReplayableRandom() : ReplayableRandom(chosenSeed()) {}
+
+ private:
+  explicit ReplayableRandom(std::uint32_t seed)
+      : std::mt19937(seed),
+        trace_(__FILE__, __LINE__,
+               "seed " + std::to_string(seed) + " (PTY_SIGNAL_TIMING_SEED=" + std::to_string(seed) +
+                   " draws the same shots)") {}
+
+  static std::uint32_t chosenSeed() {
+    const char* given = std::getenv("PTY_SIGNAL_TIMING_SEED");
+    if (given == nullptr || *given == '\0') return std::random_device{}();
+    std::uint32_t seed = 0;
+    const char* end = given + std::strlen(given);
+    auto [stop, error] = std::from_chars(given, end, seed);
+    if (error == std::errc{} && stop == end) return seed;
+    ADD_FAILURE() << "PTY_SIGNAL_TIMING_SEED is no seed: " << given;
+    return std::random_device{}();
+  }
+
+  ::testing::ScopedTrace trace_;
+};
 
 TEST(PtySignalTimingTest, AContinueWhileTheProgramEndsLeavesTheUsersSettings) {
-  std::mt19937 random = seededRandom();
+  ReplayableRandom random;
   Tally tally;
   // q, Ctrl+C or SIGTERM among SIGCONTs (and SIGWINCHs) microseconds apart.
   const std::pair<const char*, int> ends[] = {{"q", 0}, {"Ctrl+C", SIGINT}, {"SIGTERM", SIGTERM}};
@@ -1134,7 +1156,7 @@ TEST(PtySignalTimingTest, AContinueWhileTheProgramEndsLeavesTheUsersSettings) {
 }
 
 TEST(PtySignalTimingTest, StopsAndContinuesAlternatingNeverEndTheProgramByAnotherSignal) {
-  std::mt19937 random = seededRandom();
+  ReplayableRandom random;
   Tally tally;
   std::uniform_int_distribution<int> pause(0, 30);
   for (int run = 0; run < 20 && !::testing::Test::HasFailure(); ++run) {
@@ -1148,7 +1170,7 @@ TEST(PtySignalTimingTest, StopsAndContinuesAlternatingNeverEndTheProgramByAnothe
 }
 
 TEST(PtySignalTimingTest, StopsEndAsWithTheDefaultActions) {
-  std::mt19937 random = seededRandom();
+  ReplayableRandom random;
   Tally tally;
   std::uniform_int_distribution<int> soon(10, 40);
   // Stopped once and resumed by one SIGCONT; or running, the SIGCONT
@@ -1170,7 +1192,7 @@ TEST(PtySignalTimingTest, StopsEndAsWithTheDefaultActions) {
 }
 
 TEST(PtySignalTimingTest, AnySignalsAtAnyMomentEndAsWithTheDefaultActions) {
-  std::mt19937 random = seededRandom();
+  ReplayableRandom random;
   Tally tally;
   const std::vector<int> jobControl = {SIGTSTP, SIGTSTP, SIGCONT, SIGCONT,
                                        SIGCONT, SIGTTIN, SIGTTOU, SIGWINCH};
