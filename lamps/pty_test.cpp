@@ -665,20 +665,6 @@ TEST(PtyTest, AResumeInTheForegroundShowsTheLampsAgainInTheProgramsMode) {
   expectExitedNormally(terminal);
 }
 
-TEST(PtyTest, AContinueWithoutAStopShowsTheLampsAgainAsAResumeDoes) {
-  // "kill -CONT" alone: no program can tell it from the end of a stop by
-  // SIGSTOP, after which the shell has written over the screen.
-  TerminalSession terminal;
-  ModelledSession session(terminal);
-  session.key('1');
-  termios playing = terminal.settings();
-  ::kill(terminal.program(), SIGCONT);
-  expectLampsAgain(terminal, session, playing);
-  session.key('0');
-  session.key('q');
-  expectExitedNormally(terminal);
-}
-
 TEST(PtyTest, AResumeInTheBackgroundWritesNothingAndSetsNothing) {
   TerminalSession terminal;
   ModelledSession session(terminal);
@@ -724,20 +710,28 @@ TEST(PtyTest, BroughtBackAfterAReadInTheBackgroundItShowsTheLampsBeforeTheKeys) 
   expectExitedNormally(terminal);
 }
 
-TEST(PtyTest, AfterSigstopAResumeShowsTheLampsAgainInTheProgramsMode) {
-  TerminalSession terminal;
-  ModelledSession session(terminal);
-  session.key('0');
-  termios playing = terminal.settings();
+TEST(PtyTest, ASigcontAfterSigstopOrWithoutAStopShowsTheLampsAgainInTheProgramsMode) {
   // SIGSTOP cannot be caught: the program stops as it is, and takes over
-  // again once resumed.
-  ::kill(terminal.program(), SIGSTOP);
-  expectStoppedBy(terminal, SIGSTOP);
-  continueFromOutside(terminal);
-  expectLampsAgain(terminal, session, playing);
-  session.key('1');
-  session.key('q');
-  expectExitedNormally(terminal);
+  // again once resumed. No program can tell a SIGCONT after it from one
+  // that ends no stop ("kill -CONT" alone): the lamps come again after both.
+  for (bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "after SIGSTOP" : "without a stop");
+    TerminalSession terminal;
+    ModelledSession session(terminal);
+    session.key('0');
+    termios playing = terminal.settings();
+    if (stopped) {
+      ::kill(terminal.program(), SIGSTOP);
+      expectStoppedBy(terminal, SIGSTOP);
+      continueFromOutside(terminal);
+    } else {
+      ::kill(terminal.program(), SIGCONT);
+    }
+    expectLampsAgain(terminal, session, playing);
+    session.key('1');
+    session.key('q');
+    expectExitedNormally(terminal);
+  }
 }
 
 TEST(PtyTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
