@@ -1,15 +1,19 @@
 # The functions with which every folder declares its tests, fuzz targets and
 # memory checks. Included before the folders, after GoogleTest is found.
 
-# add_unit_tests(TEST_TARGET): the GoogleTest cases of a test program for
-# ctest. Each case is a test of its own, except for the Windows build: there
-# Wine starts the whole program once, as starting it for every case would take
-# most of the run (qemu-user starts a program in a few milliseconds).
+# add_unit_tests(TEST_TARGET [LABELLED LABEL FILTER]): the GoogleTest cases of
+# a test program for ctest. Each case is a test of its own, except for the
+# Windows build: there Wine starts the whole program once, as starting it for
+# every case would take most of the run (qemu-user starts a program in a few
+# milliseconds). With LABELLED, the cases that the GoogleTest filter FILTER
+# matches carry the ctest label LABEL, so that `ctest -L LABEL` runs them as
+# a group and `ctest -LE LABEL` runs the rest.
 # Every test program is built with the same definitions, the paths of the
 # three programs and of the source tree, so that one precompiled GoogleTest
 # header serves them all: gtest.h is then parsed once for the whole build,
 # rather than for every test source or for every test program.
 function(add_unit_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELLED")
   get_property(headerOwner GLOBAL PROPERTY unitTestsPrecompiledHeader)
   if(headerOwner)
     target_precompile_headers(${target} REUSE_FROM ${headerOwner})
@@ -31,6 +35,11 @@ function(add_unit_tests target)
   endif()
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     add_test(NAME ${target} COMMAND ${target})
+  elseif(arg_LABELLED)
+    list(GET arg_LABELLED 0 label)
+    list(GET arg_LABELLED 1 filter)
+    gtest_discover_tests(${target} TEST_FILTER "-${filter}")
+    gtest_discover_tests(${target} TEST_FILTER "${filter}" PROPERTIES LABELS ${label})
   else()
     gtest_discover_tests(${target})
   endif()

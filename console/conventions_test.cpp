@@ -1,14 +1,26 @@
 // The conventions that garments, planner and lamps share, checked once on the
 // built programs, on POSIX systems and on Windows: how each ends on a full
 // device, an unreadable input (also with standard error on the output's
-// file), a reader that goes away early, an empty input, a non-blocking
-// output with a slow reader, and (garments and planner) a failing input run
-// twice. What only POSIX systems can run stands under `#ifndef _WIN32`, with
-// the reason: Windows has no SIGPIPE, no non-blocking pipes, no directory
-// that opens as an input, and no POSIX shell.
+// file), a standard stream left closed (also at a terminal), a reader that
+// goes away early, an empty input, a non-blocking output with a slow reader,
+// and (garments and planner) a failing input run twice. What only POSIX
+// systems can run stands under `#ifndef _WIN32`, with the reason: Windows
+// has no SIGPIPE, no non-blocking pipes, no directory that opens as an
+// input, no closed descriptors to hand over, no pseudo-terminals and no
+// POSIX shell.
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
+#include <dirent.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,6 +28,10 @@
 
 #include "platform_features.h"
 #include "run_process.h"
+#ifndef _WIN32
+#include "deadline.h"
+#include "descriptors.h"
+#endif
 
 namespace {
 
@@ -41,6 +57,9 @@ struct Program {
   bool readsAsItWrites = false;
   /// Whether the start lamps, drawn at random, follow the banner (lamps).
   bool startLampsAtRandom = false;
+  /// What a user types at a terminal to end a run normally once the program
+  /// waits for input: the end of input, or lamps' q.
+  std::string endAtTerminal = "\x04";
 };
 
 /// Income 1 and the prices 1, 2, 4, ..., 2^13: a plan of 2^14 - 1 months.
@@ -86,6 +105,7 @@ const Program kLamps{
     .largeInput = std::string(200000, 'x'),
     .readsAsItWrites = true,
     .startLampsAtRandom = true,
+    .endAtTerminal = "q",
 };
 
 const std::reference_wrapper<const Program> kPrograms[] = {kGarments, kPlanner, kLamps};
@@ -139,8 +159,9 @@ TEST(ConventionsTest, AFullDeviceIsAWriteErrorOnEveryPath) {
 }
 
 #ifndef _WIN32
-// POSIX only: a directory does not open as an input on Windows, and the
-// second test runs a POSIX shell.
+// POSIX only: a directory does not open as an input on Windows, the second
+// test runs a POSIX shell, and the others start programs with a standard
+// stream closed and on a pseudo-terminal.
 TEST(ConventionsTest, AnUnreadableInputIsAReadError) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
@@ -181,6 +202,159 @@ TEST(ConventionsTest, AMessageToTheFileOfTheOutputStartsOnALineOfItsOwn) {
           program.beforeFirstRead + lineEnd + program.name + ": read error: Is a directory\n");
     }
   }
+}
+
+/// The standard streams a shell can leave closed, as `<&-`, `>&-` and `2>&-`.
+struct ClosedStream {
+  int fd;
+  const char* shell;
+  const char* what;
+};
+const ClosedStream kClosedStreams[] = {
+    {0, "<&-", "read"}, {1, ">&-", "write"}, {2, "2>&-", nullptr}};
+
+/// The message of a read or write on a closed stream, which names it.
+std::string closedStreamMessage(const Program& program, const ClosedStream& closed) {
+  return std::string(program.name) + ": " + closed.what + " error: Bad file descriptor\n";
+}
+
+TEST(ConventionsTest, AClosedStandardStreamFailsAsClosed) {
+  // Each stream closed, with pipes for the others: a closed input or output
+  // is reported as such, and with standard error closed a failure says
+  // nothing, anywhere.
+  for (const Program& program : kPrograms) {
+    for (const ClosedStream& closed : kClosedStreams) {
+      SCOPED_TRACE(std::string(program.name) + " " + closed.shell);
+      ProcessOptions options = withTimeout();
+      options.closedStream = closed.fd;
+      // With standard error closed, an input that cannot be read.
+      if (closed.fd == 2) options.standardInputPath = "/";
+      ProcessResult result = runProcess(program.path, {}, "", options);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.exitStatus, 217);
+      EXPECT_EQ(result.standardError, closed.what ? closedStreamMessage(program, closed) : "");
+      EXPECT_EQ(masked(program, result.standardOutput),
+                closed.fd == 1 ? "" : program.beforeFirstRead);
+    }
+  }
+}
+
+/// How a run at a pseudo-terminal went.
+struct TerminalRun {
+  /// Everything the terminal showed, its output passed on as written.
+  std::string shown;
+  int waitStatus = -1;
+  /// The terminal's settings at the end are those it had at the start.
+  bool settingsBack = false;
+  /// The descriptors the program held while it waited for input, as
+  /// /proc/PID/fd shows them; empty where that cannot be seen.
+  std::vector<int> descriptorsWhileWaiting;
+};
+
+/// The descriptors that /proc/`pid`/fd lists, in no order.
+std::vector<int> openDescriptors(pid_t pid) {
+  std::vector<int> descriptors;
+  std::string directory = "/proc/" + std::to_string(pid) + "/fd";
+  if (DIR* listing = ::opendir(directory.c_str())) {
+    while (const dirent* entry = ::readdir(listing))
+      if (entry->d_name[0] != '.') descriptors.push_back(std::atoi(entry->d_name));
+    ::closedir(listing);
+  }
+  return descriptors;
+}
+
+/// Runs `program` in a session of its own whose controlling terminal is a
+/// new pseudo-terminal, with every standard stream but `closed` on it, as a
+/// user at a terminal starts `program >&-`. The terminal passes output on
+/// as written (no OPOST). Once `waitFor` has been shown (nothing to wait
+/// for when empty), the descriptors are looked at and `keys` typed.
+TerminalRun runAtTerminal(const Program& program, int closed, const std::string& waitFor,
+                          const std::string& keys) {
+  TerminalRun run;
+  int master = -1;
+  pid_t child = console::testing::forkOnPseudoTerminal(master);
+  if (child < 0) throw std::runtime_error("no pseudo-terminal");
+  if (child == 0) {
+    termios settings{};
+    ::tcgetattr(STDIN_FILENO, &settings);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    ::close(closed);
+    console::testing::execProgram(program.path, {});
+    ::_exit(127);
+  }
+  // The settings the program starts with, whether the child has cleared
+  // OPOST yet or not.
+  termios initial{};
+  ::tcgetattr(master, &initial);
+  initial.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  bool typed = waitFor.empty();
+  // Until every end of the terminal in the program is closed (EIO) or, only
+  // if the program hangs, the time is up.
+  console::Deadline deadline(20000);
+  for (;;) {
+    if (!typed && masked(program, run.shown).starts_with(waitFor)) {
+      run.descriptorsWhileWaiting = openDescriptors(child);
+      EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+      typed = true;
+    }
+    int left = deadline.millisecondsLeft();
+    pollfd request{master, POLLIN, 0};
+    if (left == 0 || ::poll(&request, 1, left) < 0) break;
+    char buffer[4096];
+    ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    run.shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (deadline.millisecondsLeft() == 0) ::kill(child, SIGKILL);
+  while (::waitpid(child, &run.waitStatus, 0) < 0 && errno == EINTR) {
+  }
+  termios now{};
+  ::tcgetattr(master, &now);
+  run.settingsBack = now.c_iflag == initial.c_iflag && now.c_oflag == initial.c_oflag &&
+                     now.c_lflag == initial.c_lflag &&
+                     std::equal(now.c_cc, now.c_cc + NCCS, initial.c_cc);
+  ::close(master);
+  return run;
+}
+
+TEST(ConventionsTest, AClosedStandardStreamAtATerminalFailsAsClosed) {
+  // The streams not closed are a terminal, and so standard input is, but
+  // where it is the one closed: no descriptor the program opens for itself
+  // (lamps' terminal handling has one) may take the closed one's number,
+  // or the output or a message would go into it.
+  const bool descriptorsSeen = !openDescriptors(::getpid()).empty();
+  for (const Program& program : kPrograms) {
+    for (const ClosedStream& closed : kClosedStreams) {
+      SCOPED_TRACE(std::string(program.name) + " " + closed.shell + " at a terminal");
+      const bool waits = closed.fd == 2;
+      TerminalRun run = runAtTerminal(program, closed.fd, waits ? program.beforeFirstRead : "",
+                                      program.endAtTerminal);
+      std::string shown = masked(program, run.shown);
+      if (waits) {
+        // Nothing fails: the run ends as the user ends it.
+        ASSERT_TRUE(WIFEXITED(run.waitStatus)) << shown;
+        EXPECT_EQ(WEXITSTATUS(run.waitStatus), 0) << shown;
+        EXPECT_TRUE(shown.starts_with(program.beforeFirstRead)) << shown;
+        if (descriptorsSeen) {
+          EXPECT_EQ(std::count(run.descriptorsWhileWaiting.begin(),
+                               run.descriptorsWhileWaiting.end(), closed.fd),
+                    0)
+              << "descriptor " << closed.fd << " taken";
+        }
+      } else {
+        ASSERT_TRUE(WIFEXITED(run.waitStatus)) << shown;
+        EXPECT_EQ(WEXITSTATUS(run.waitStatus), 217);
+        // With standard input closed, lamps ends the lamp line on the
+        // terminal before the message, as at the end of piped keys.
+        const std::string lineEnd = program.startLampsAtRandom ? "\r\n" : "";
+        const std::string before = closed.fd == 0 ? program.beforeFirstRead + lineEnd : "";
+        EXPECT_EQ(shown, before + closedStreamMessage(program, closed));
+      }
+      EXPECT_TRUE(run.settingsBack);
+    }
+  }
+  if (!descriptorsSeen) GTEST_SKIP() << "no /proc/PID/fd here: the descriptors were not looked at";
 }
 
 #endif

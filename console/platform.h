@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 namespace console::platform {
 
@@ -20,11 +23,40 @@ struct ReadResult {
   std::size_t count = 0;
   /// The error number of a failed read, 0 when the read succeeded.
   int error = 0;
+  /// No input came within the time given (POSIX, the timed readSome).
+  bool timedOut = false;
 };
 
 /// Reads at most `size` bytes from `fd`, waiting until there is input or its
 /// end, also on a non-blocking descriptor.
 ReadResult readSome(int fd, char* buffer, std::size_t size);
+
+#ifndef _WIN32
+/// The calls through which the timed readSome waits and reads: poll() and
+/// read() of the descriptor, unless a reader with calls of its own (a
+/// terminal's, under the signal mask its settings allow) overrides them.
+/// POSIX only: on Windows a console is read through its key events, and
+/// pipes and files never make a reader wait for nothing.
+class ReadCalls {
+ public:
+  virtual ~ReadCalls() = default;
+  /// Runs before every wait, also when a signal has cut the last one short.
+  virtual void beforeWait() {}
+  /// As poll() of `fd` for input, up to `timeoutMilliseconds` (negative:
+  /// without limit): 1 when it can be read, 0 on the timeout, -1 with errno.
+  virtual int waitForInput(int fd, int timeoutMilliseconds);
+  /// As read().
+  virtual ssize_t readInput(int fd, void* buffer, std::size_t size);
+};
+
+/// The one read loop: waits for input through `calls` (at most
+/// `timeoutMilliseconds` in all, negative: without limit), then reads at
+/// most `size` bytes; a wait or read that a signal cuts short (EINTR), or a
+/// read that would block, starts over with beforeWait() and the time left.
+/// The untimed readSome is this loop with the plain calls.
+ReadResult readSome(int fd, char* buffer, std::size_t size, ReadCalls& calls,
+                    int timeoutMilliseconds);
+#endif
 
 /// Writes `text` to standard error as far as it goes; a failure is ignored,
 /// since there is nowhere left to report it.

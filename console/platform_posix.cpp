@@ -15,15 +15,16 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "deadline.h"
 #include "platform.h"
 
 namespace console::platform {
 
 namespace {
 
-/// Waits until `fd` is ready for `events`; returns 0 or the error of poll.
-int waitFor(int fd, short events) {
-  pollfd ready{fd, events, 0};
+/// Waits until `fd` can take more output; returns 0 or the error of poll.
+int waitForRoom(int fd) {
+  pollfd ready{fd, POLLOUT, 0};
   while (::poll(&ready, 1, -1) < 0) {
     if (errno != EINTR) return errno;
   }
@@ -69,19 +70,42 @@ int writeAll(int fd, const char* data, std::size_t size) {
     if (!wouldBlock(errno)) return errno;
     // A non-blocking descriptor whose reader is behind: wait for room rather
     // than fail or spin, and leave the descriptor's flags to their owner.
-    if (int error = waitFor(fd, POLLOUT)) return error;
+    if (int error = waitForRoom(fd)) return error;
   }
   return 0;
 }
 
-ReadResult readSome(int fd, char* buffer, std::size_t size) {
+int ReadCalls::waitForInput(int fd, int timeoutMilliseconds) {
+  pollfd request{fd, POLLIN, 0};
+  return ::poll(&request, 1, timeoutMilliseconds);
+}
+
+ssize_t ReadCalls::readInput(int fd, void* buffer, std::size_t size) {
+  return ::read(fd, buffer, size);
+}
+
+ReadResult readSome(int fd, char* buffer, std::size_t size, ReadCalls& calls,
+                    int timeoutMilliseconds) {
+  Deadline deadline(timeoutMilliseconds);
   for (;;) {
-    ssize_t got = ::read(fd, buffer, size);
+    calls.beforeWait();
+    // The wait comes first also without a time limit: a blocking read could
+    // not be cut short by what a reader's own wait watches for (a terminal's
+    // pending stop signals), and a descriptor left non-blocking by someone
+    // else then waits rather than spins.
+    int ready = calls.waitForInput(fd, deadline.millisecondsLeft());
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return {0, errno};
+    if (ready == 0) return {0, 0, true};
+    ssize_t got = calls.readInput(fd, buffer, size);
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
-    if (errno == EINTR) continue;
-    if (!wouldBlock(errno)) return {0, errno};
-    if (int error = waitFor(fd, POLLIN)) return {0, error};
+    if (errno != EINTR && !wouldBlock(errno)) return {0, errno};
   }
+}
+
+ReadResult readSome(int fd, char* buffer, std::size_t size) {
+  ReadCalls plain;
+  return readSome(fd, buffer, size, plain, -1);
 }
 
 void writeToStandardError(std::string_view text) {

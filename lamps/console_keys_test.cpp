@@ -96,6 +96,47 @@ TEST(ConsoleKeysTest, KeysWithoutACharacterAreOneSilentKey) {
   }
 }
 
+TEST(ConsoleKeysTest, AltWithAKeyIsOneSilentKeyAndAltGrTypesItsCharacter) {
+  // As at a terminal, Alt with a key is a key without a character, whatever
+  // the code page; Ctrl with Alt is AltGr, whose characters are keys.
+  auto withState = [](KEY_EVENT_RECORD event, DWORD state) {
+    event.dwControlKeyState = state;
+    return event;
+  };
+  const KEY_EVENT_RECORD withAlt[] = {
+      withState(keyDown('0', L'0'), LEFT_ALT_PRESSED),
+      withState(keyDown('S', L's'), LEFT_ALT_PRESSED),
+      withState(keyDown('Q', L'Q'), LEFT_ALT_PRESSED | SHIFT_PRESSED),
+      withState(keyDown('Q', L'q'), RIGHT_ALT_PRESSED),
+      withState(keyDown(0, L'\u00E4'), LEFT_ALT_PRESSED),
+      withState(keyDown(VK_UP, 0), LEFT_ALT_PRESSED),
+  };
+  const KEY_EVENT_RECORD withAltGr[] = {
+      withState(keyDown('Q', L'@'), RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED),
+      withState(keyDown('E', L'\u20AC'), RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED),
+      withState(keyDown('0', L'}'), LEFT_ALT_PRESSED | RIGHT_CTRL_PRESSED),
+  };
+  for (UINT codePage : {437u, 850u, 1252u, 932u, 65001u}) {
+    ConsoleKeys keys(codePage);
+    for (const KEY_EVENT_RECORD& event : withAlt) {
+      std::optional<Key> key = keys.keyOfEvent(event);
+      ASSERT_TRUE(key.has_value()) << codePage << " " << event.wVirtualKeyCode;
+      EXPECT_FALSE(key->producesCharacter) << codePage << " " << event.wVirtualKeyCode;
+    }
+    for (const KEY_EVENT_RECORD& event : withAltGr) {
+      std::optional<Key> key = keys.keyOfEvent(event);
+      ASSERT_TRUE(key.has_value()) << codePage << " " << event.wVirtualKeyCode;
+      EXPECT_TRUE(key->producesCharacter) << codePage << " " << event.wVirtualKeyCode;
+    }
+    // A character beyond U+FFFF with Alt is still one key.
+    EXPECT_FALSE(keys.keyOfEvent(withState(keyDown(0, 0xD83D), LEFT_ALT_PRESSED)).has_value());
+    std::optional<Key> key = keys.keyOfEvent(withState(keyDown(0, 0xDE00), LEFT_ALT_PRESSED));
+    ASSERT_TRUE(key.has_value());
+    EXPECT_FALSE(key->producesCharacter);
+    EXPECT_EQ(bytesOf(*keys.keyOfEvent(keyDown('1', L'1'))), "1");
+  }
+}
+
 TEST(ConsoleKeysTest, ModifiersAloneAndKeyUpsDeliverNothing) {
   ConsoleKeys keys(437);
   for (WORD virtualKey : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_CAPITAL, VK_NUMLOCK})

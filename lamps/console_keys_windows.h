@@ -19,10 +19,11 @@ class ConsoleKeys {
 
   /// The key of a key-down event: its character, or a key without a
   /// character (arrows, function keys, Insert, Delete, Home, End, Page Up,
-  /// Page Down, ...). Nothing for a key-up event, for Shift, Ctrl, Alt and
-  /// the lock keys pressed alone, and for the first half of a character
-  /// beyond U+FFFF, which comes as two events. The caller counts the event
-  /// wRepeatCount times.
+  /// Page Down, ..., and any key with Alt held but not Ctrl, since Ctrl
+  /// and Alt together are AltGr). Nothing for a key-up event, for Shift,
+  /// Ctrl, Alt and the lock keys pressed alone, and for the first half of a
+  /// character beyond U+FFFF, which comes as two events. The caller counts
+  /// the event wRepeatCount times.
   std::optional<Key> keyOfEvent(const KEY_EVENT_RECORD& event);
 
  private:

@@ -7,7 +7,8 @@
 #   PROBE_EXE is console_mode_probe.exe.
 #
 # Checked: keys act without Enter and the console echoes none of them;
-# arrows and function keys write only a line end and change nothing; a
+# arrows and function keys write only a line end and change nothing, and so
+# does Alt with a key; a
 # control key is echoed in caret notation, as on a terminal; a character
 # beyond ASCII is one key, echoed once with one line end; q
 # prints the solution and ends with status 0; Ctrl+C ends the program at
@@ -102,6 +103,17 @@ line 9 | grep -qx 'Printing solution:' || fail "q prints the solution"
 [ "$(sed -n 10,12p "$scratch/screen" | grep -Ec '^  [_+]{3}:  0->[_+]{3} 1->[_+]{3}$')" = 3 ] ||
   fail "three lines of the solution"
 [ "$(cat "$scratch/quit")" = 0 ] || fail "q ends with status 0, not $(cat "$scratch/quit")"
+
+# Alt with a key, which tmux sends as Escape and the key, and Wine hands on
+# as the key with Alt held: one key without a character, as at a terminal.
+start
+keys 1 M-0 M-s M-q x
+waitForScreen '^x$' || fail "the keys after Alt with a key are taken"
+line 3 | grep -Eqx '[OX]{3}' || fail "Alt+0 writes only a line end after the lamp line"
+line 4 | grep -qx '' || fail "Alt+s writes only a line end"
+line 5 | grep -qx '' || fail "Alt+q writes only a line end"
+line 6 | grep -qx 'x' || fail "x is echoed after them, on a line of its own"
+[ -s "$scratch/status" ] && fail "Alt+q ends the program"
 
 start
 keys 0

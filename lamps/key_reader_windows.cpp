@@ -10,6 +10,19 @@
 
 namespace lamps {
 
+namespace {
+
+/// Whether Alt is held with the key and Ctrl is not: Ctrl with Alt is how
+/// Windows reports AltGr, with which many layouts type characters (@, {, \,
+/// the euro sign).
+bool withAltAlone(const KEY_EVENT_RECORD& event) {
+  const DWORD state = event.dwControlKeyState;
+  return (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
+         (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
+}
+
+}  // namespace
+
 std::optional<Key> ConsoleKeys::keyOfEvent(const KEY_EVENT_RECORD& event) {
   if (!event.bKeyDown) return std::nullopt;
   const wchar_t unit = event.uChar.UnicodeChar;
@@ -21,6 +34,9 @@ std::optional<Key> ConsoleKeys::keyOfEvent(const KEY_EVENT_RECORD& event) {
     wchar_t units[2] = {highSurrogate_, unit};
     const bool pair = highSurrogate_ != 0 && IS_LOW_SURROGATE(unit);
     highSurrogate_ = 0;
+    // Alt with a key is one key without a character, as at a terminal,
+    // where it sends Escape and the key: Alt+q must not end the program.
+    if (withAltAlone(event)) return Key{27, false};
     return pair ? keyOfCharacter(units, 2) : keyOfCharacter(units + 1, 1);
   }
   switch (event.wVirtualKeyCode) {

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -33,6 +35,7 @@
 namespace lamps {
 namespace {
 
+using console::Deadline;
 using testing::kBanner;
 using testing::Table;
 
@@ -116,6 +119,10 @@ enum class Job {
   /// In a process group of its own that the shell keeps in the background,
   /// as "lamps &".
   background,
+  /// In a session of its own, whose controlling terminal the terminal is
+  /// not, as "setsid lamps" starts it; the shell keeps the foreground, and
+  /// the terminal's signals go to the shell.
+  otherSession,
 };
 
 /// The foreground group the shell gives the terminal on SIGUSR2.
@@ -123,7 +130,9 @@ volatile sig_atomic_t programGroup = 0;
 
 class TerminalSession {
  public:
-  explicit TerminalSession(ProgramOutput output = {}, Job job = Job::foreground) {
+  /// `interruptKey`: the user's interrupt key, as "stty intr" sets it.
+  explicit TerminalSession(ProgramOutput output = {}, Job job = Job::foreground,
+                           cc_t interruptKey = 0x03) {
     int go[2];
     int events[2];
     if (::pipe(go) != 0 || ::pipe(events) != 0) throw std::runtime_error("pipe");
@@ -143,6 +152,8 @@ class TerminalSession {
     // read after the program has gone.
     slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
     ::tcgetattr(slave_, &initial_);
+    initial_.c_cc[VINTR] = interruptKey;
+    ::tcsetattr(slave_, TCSANOW, &initial_);
     EXPECT_EQ(::write(go[1], "g", 1), 1);
     ::close(go[1]);
     std::optional<Event> started = nextEvent();
@@ -235,14 +246,27 @@ class TerminalSession {
       ::pause();
       ::_exit(0);
     }
-    bool inFront = job != Job::background;
+    bool inFront = job == Job::foreground;
+    bool ownSession = job == Job::otherSession;
+    // Where the terminal's interrupt and quit keys reach the shell, it
+    // outlives them; the program starts with their default actions.
+    if (ownSession) {
+      ::signal(SIGINT, [](int) {});
+      ::signal(SIGQUIT, [](int) {});
+    }
     pid_t child = ::fork();
     if (child == 0) {
-      ::setpgid(0, 0);
+      if (ownSession) {
+        ::setsid();
+      } else {
+        ::setpgid(0, 0);
+      }
       if (inFront) ::tcsetpgrp(STDIN_FILENO, ::getpid());
       runProgram(output);
     }
-    ::setpgid(child, child);
+    // After setsid() the child cannot join a group; before it, a group of
+    // its own would make setsid() fail.
+    if (!ownSession) ::setpgid(child, child);
     programGroup = child;
     if (inFront) ::tcsetpgrp(STDIN_FILENO, child);
     Event started{'p', child};
@@ -266,8 +290,7 @@ class TerminalSession {
   /// a shell gives a command, and without core dumps from signals that
   /// dump core.
   [[noreturn]] static void runProgram(ProgramOutput output) {
-    ::signal(SIGTTOU, SIG_DFL);
-    ::signal(SIGHUP, SIG_DFL);
+    for (int signal : {SIGTTOU, SIGHUP, SIGINT, SIGQUIT}) ::signal(signal, SIG_DFL);
     ::signal(SIGPIPE, output.sigpipeIgnored ? SIG_IGN : SIG_DFL);
     rlimit core{};
     ::getrlimit(RLIMIT_CORE, &core);
@@ -511,14 +534,28 @@ TEST(PtyTest, SequencesAndStringsInSlowPiecesChangeNothing) {
   expectExitedNormally(terminal);
 }
 
-TEST(PtyTest, InterruptKeyRestoresTheSettingsAndEndsBySigint) {
-  TerminalSession terminal;
-  ModelledSession session(terminal);
-  session.key('0');
-  EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
-  terminal.send("\x03");
-  expectEnded(terminal, SIGINT);
-  EXPECT_EQ(terminal.readRest(), "");
+TEST(PtyTest, TheTerminalsInterruptKeyRestoresTheSettingsAndEndsBySigint) {
+  // Ctrl+C, or Ctrl+X made the interrupt key ("stty intr ^X"), at the
+  // program's controlling terminal, which sends SIGINT, and at a terminal
+  // that is not ("setsid lamps"), where the program reads the key and ends
+  // as by SIGINT all the same. The other of the two is an ordinary key
+  // there, and so is the quit key, Ctrl+\.
+  const std::pair<const char*, Job> jobs[] = {{"controlling terminal", Job::foreground},
+                                              {"another session's terminal", Job::otherSession}};
+  for (const auto& [where, job] : jobs) {
+    for (char interrupt : {'\x03', '\x18'}) {
+      SCOPED_TRACE(std::string(where) + ", interrupt key " + std::to_string(interrupt));
+      TerminalSession terminal({}, job, static_cast<cc_t>(interrupt));
+      ModelledSession session(terminal);
+      session.key(interrupt == '\x03' ? '\x18' : '\x03');
+      session.key('\x1c');
+      session.key('0');
+      EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
+      terminal.send(std::string(1, interrupt));
+      ASSERT_NO_FATAL_FAILURE(expectEnded(terminal, SIGINT));
+      EXPECT_EQ(terminal.readRest(), "");
+    }
+  }
 }
 
 /// The signals whose default action ends a program: POSIX's, and those of
@@ -673,20 +710,28 @@ TEST(PtyTest, BroughtBackAfterAReadInTheBackgroundItShowsTheLampsBeforeTheKeys) 
   expectExitedNormally(terminal);
 }
 
-TEST(PtyTest, AfterSigstopAResumeShowsTheLampsAgainInTheProgramsMode) {
-  TerminalSession terminal;
-  ModelledSession session(terminal);
-  session.key('0');
-  termios playing = terminal.settings();
+TEST(PtyTest, ASigcontAfterSigstopOrWithoutAStopShowsTheLampsAgainInTheProgramsMode) {
   // SIGSTOP cannot be caught: the program stops as it is, and takes over
-  // again once resumed.
-  ::kill(terminal.program(), SIGSTOP);
-  expectStoppedBy(terminal, SIGSTOP);
-  continueFromOutside(terminal);
-  expectLampsAgain(terminal, session, playing);
-  session.key('1');
-  session.key('q');
-  expectExitedNormally(terminal);
+  // again once resumed. No program can tell a SIGCONT after it from one
+  // that ends no stop ("kill -CONT" alone): the lamps come again after both.
+  for (bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "after SIGSTOP" : "without a stop");
+    TerminalSession terminal;
+    ModelledSession session(terminal);
+    session.key('0');
+    termios playing = terminal.settings();
+    if (stopped) {
+      ::kill(terminal.program(), SIGSTOP);
+      expectStoppedBy(terminal, SIGSTOP);
+      continueFromOutside(terminal);
+    } else {
+      ::kill(terminal.program(), SIGCONT);
+    }
+    expectLampsAgain(terminal, session, playing);
+    session.key('1');
+    session.key('q');
+    expectExitedNormally(terminal);
+  }
 }
 
 TEST(PtyTest, StartedInTheBackgroundItWaitsStoppedForTheForeground) {
@@ -1051,17 +1096,37 @@ void expectDefaultOutcome(const Shots& shots, Tally& tally) {
   expectEnded(terminal, session, 0);
 }
 
-/// A seed of its own for each test run, named so that a failure can be
-/// sent again.
-std::mt19937 seededRandom() {
-  std::random_device device;
-  unsigned seed = device();
-  std::cout << "seed " << seed << "\n";
-  return std::mt19937(seed);
-}
+/// The draws of one test: from a seed of its own, drawn at run time, or the
+/// one PTY_SIGNAL_TIMING_SEED gives, which draws the shots of a failed run
+/// again, signal for signal and pause for pause. Every failure while it
+/// lives names its seed.
+class ReplayableRandom : public std::mt19937 {
+ public:
+  ReplayableRandom() : ReplayableRandom(chosenSeed()) {}
+
+ private:
+  explicit ReplayableRandom(std::uint32_t seed)
+      : std::mt19937(seed),
+        trace_(__FILE__, __LINE__,
+               "seed " + std::to_string(seed) + " (PTY_SIGNAL_TIMING_SEED=" + std::to_string(seed) +
+                   " draws the same shots)") {}
+
+  static std::uint32_t chosenSeed() {
+    const char* given = std::getenv("PTY_SIGNAL_TIMING_SEED");
+    if (given == nullptr || *given == '\0') return std::random_device{}();
+    std::uint32_t seed = 0;
+    const char* end = given + std::strlen(given);
+    auto [stop, error] = std::from_chars(given, end, seed);
+    if (error == std::errc{} && stop == end) return seed;
+    ADD_FAILURE() << "PTY_SIGNAL_TIMING_SEED is no seed: " << given;
+    return std::random_device{}();
+  }
+
+  ::testing::ScopedTrace trace_;
+};
 
 TEST(PtySignalTimingTest, AContinueWhileTheProgramEndsLeavesTheUsersSettings) {
-  std::mt19937 random = seededRandom();
+  ReplayableRandom random;
   Tally tally;
   // q, Ctrl+C or SIGTERM among SIGCONTs (and SIGWINCHs) microseconds apart.
   const std::pair<const char*, int> ends[] = {{"q", 0}, {"Ctrl+C", SIGINT}, {"SIGTERM", SIGTERM}};
@@ -1085,7 +1150,7 @@ TEST(PtySignalTimingTest, AContinueWhileTheProgramEndsLeavesTheUsersSettings) {
 }
 
 TEST(PtySignalTimingTest, StopsAndContinuesAlternatingNeverEndTheProgramByAnotherSignal) {
-  std::mt19937 random = seededRandom();
+  ReplayableRandom random;
   Tally tally;
   std::uniform_int_distribution<int> pause(0, 30);
   for (int run = 0; run < 20 && !::testing::Test::HasFailure(); ++run) {
@@ -1099,7 +1164,7 @@ TEST(PtySignalTimingTest, StopsAndContinuesAlternatingNeverEndTheProgramByAnothe
 }
 
 TEST(PtySignalTimingTest, StopsEndAsWithTheDefaultActions) {
-  std::mt19937 random = seededRandom();
+  ReplayableRandom random;
   Tally tally;
   std::uniform_int_distribution<int> soon(10, 40);
   // Stopped once and resumed by one SIGCONT; or running, the SIGCONT
@@ -1121,7 +1186,7 @@ TEST(PtySignalTimingTest, StopsEndAsWithTheDefaultActions) {
 }
 
 TEST(PtySignalTimingTest, AnySignalsAtAnyMomentEndAsWithTheDefaultActions) {
-  std::mt19937 random = seededRandom();
+  ReplayableRandom random;
   Tally tally;
   const std::vector<int> jobControl = {SIGTSTP, SIGTSTP, SIGCONT, SIGCONT,
                                        SIGCONT, SIGTTIN, SIGTTOU, SIGWINCH};

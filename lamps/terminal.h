@@ -1,8 +1,9 @@
 // Key-at-a-time terminal input for the life of one object: no echo, no wait
 // for Enter, no translation of input or output, and of the keyboard's signal
-// keys only the interrupt key (Ctrl+C). The user's settings come back on
-// every way out and whenever the program stops; the program's go back on
-// whenever it runs in the terminal's foreground again.
+// keys only the terminal's interrupt key (Ctrl+C unless the user has changed
+// it). The user's settings come back on every way out and whenever the
+// program stops; the program's go back on whenever it runs in the
+// terminal's foreground again.
 //
 // Signals, and who handles them where (POSIX):
 //
@@ -34,6 +35,11 @@
 //   program by the same signal with its default action. It never returns,
 //   so nothing the program does afterwards can undo its restore.
 // - SIGWINCH, SIGCHLD and SIGURG keep their default action: ignored.
+// - A terminal that is not the program's controlling one (setsid lamps)
+//   sends the signals of its keys to its own session, and no stop signal
+//   for a read or a setting: there the program's settings turn ISIG off,
+//   and the main loop, reading the interrupt key, raises SIGINT, which the
+//   ending handler takes as any other.
 //
 // The invariant: while the program's settings are on the terminal, the stop
 // signals are blocked. Only the main loop puts them on, in the foreground
@@ -140,12 +146,19 @@ class KeyboardMode {
   const sigset_t& maskWhileWaiting() const;
   /// Puts the signal actions, the mask and the alternate stack back.
   void restoreSignals();
+  /// Where the program reads the interrupt key itself: ends the program by
+  /// SIGINT if the `count` bytes read hold it; where SIGINT does not end it,
+  /// drops the key. Returns how many bytes are left.
+  ssize_t takeInterruptKeys(char* bytes, ssize_t count);
 
   /// Whether the program's settings are on the terminal, as far as the
   /// program knows: set by the main loop only.
   bool programSettingsOn_ = false;
   /// The terminal settings for reading keys, made from the user's.
   termios programSettings_{};
+  /// Whether the terminal's interrupt key comes as a byte (ISIG off, the
+  /// terminal not the program's controlling one) and ends the program there.
+  bool readsInterruptKey_ = false;
   /// The signal mask the program had before, and the three it uses:
   /// running (stops and SIGCONT blocked), waiting with its settings on
   /// (SIGCONT may come), and while stops may happen (both may come).

@@ -1,5 +1,6 @@
 // KeyboardMode on POSIX systems: the terminal's settings and the handling of
 // signals that terminal.h describes.
+#include <fcntl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -178,6 +179,19 @@ bool anyPending(const sigset_t& signals) {
   });
 }
 
+#if HAVE_SIGNALFD
+/// `fd`, or a copy of it at 3 or above in its place when it has taken the
+/// number of a standard stream that its starter left closed (`lamps >&-`):
+/// there the output, or a message, would go into it instead of failing as
+/// on a closed stream. -1 when `fd` is, or no copy can be had.
+int aboveStandardStreams(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+#endif
+
 timespec fromMilliseconds(int milliseconds) {
   return {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
 }
@@ -209,6 +223,14 @@ KeyboardMode::KeyboardMode(int fd) {
   if (fd >= FD_SETSIZE || !::isatty(fd) || ::tcgetattr(fd, &savedSettings) != 0) return;
   terminalFd = fd;
   programSettings_ = keyboardSettings(savedSettings);
+  // A terminal that is not the program's controlling one (setsid lamps)
+  // sends the signals of its keys to the session it belongs to, never to
+  // this program: here the interrupt key comes as a byte, and readInput
+  // ends the program by SIGINT as the terminal's signal would.
+  if (::tcgetpgrp(fd) < 0 && (programSettings_.c_lflag & ISIG) != 0) {
+    programSettings_.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    readsInterruptKey_ = programSettings_.c_cc[VINTR] != _POSIX_VDISABLE;
+  }
 
   ::sigprocmask(SIG_BLOCK, nullptr, &originalMask_);
   sigemptyset(&watchedStops_);
@@ -252,7 +274,7 @@ KeyboardMode::~KeyboardMode() {
 void KeyboardMode::openStopWatch() {
 #if HAVE_SIGNALFD
   // Never read: reading would take the signal, which is left to the kernel.
-  int fd = ::signalfd(-1, &watchedStops_, SFD_CLOEXEC | SFD_NONBLOCK);
+  int fd = aboveStandardStreams(::signalfd(-1, &watchedStops_, SFD_CLOEXEC | SFD_NONBLOCK));
   if (fd >= FD_SETSIZE) {
     ::close(fd);
     fd = -1;
@@ -352,7 +374,7 @@ int KeyboardMode::waitForInput(int fd, int timeoutMilliseconds) {
   // left to settle(). Otherwise the kernel acts on it within the wait.
   bool watching = programSettingsOn_ && anyStopSignalIn(watchedStops_);
   bool lookingNowAndThen = watching && stopWatch_ < 0;
-  Deadline deadline(timeoutMilliseconds);
+  console::Deadline deadline(timeoutMilliseconds);
   for (;;) {
     fd_set readable;
     FD_ZERO(&readable);
@@ -391,8 +413,28 @@ ssize_t KeyboardMode::readInput(int fd, void* buffer, size_t size) {
     programSettingsOn_ = false;
     error = EINTR;
   }
+  if (got > 0 && readsInterruptKey_) {
+    got = takeInterruptKeys(static_cast<char*>(buffer), got);
+    // Nothing left of the bytes read: read again.
+    if (got == 0) {
+      got = -1;
+      error = EINTR;
+    }
+  }
   errno = error;
   return got;
+}
+
+ssize_t KeyboardMode::takeInterruptKeys(char* bytes, ssize_t count) {
+  const char key = static_cast<char>(programSettings_.c_cc[VINTR]);
+  if (std::find(bytes, bytes + count, key) == bytes + count) return count;
+  // As the terminal's signal, which comes when the key is typed: the
+  // handler puts the user's settings back and ends the program, the keys
+  // typed before it unread, as the terminal would have discarded them.
+  ::raise(SIGINT);
+  // Still here: whoever started the program ignores SIGINT (or blocks it),
+  // and the key does nothing, as the terminal would have taken it.
+  return std::remove(bytes, bytes + count, key) - bytes;
 }
 
 }  // namespace lamps

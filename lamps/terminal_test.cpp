@@ -54,14 +54,15 @@ TEST(TerminalTest, OnATerminalPutsTheSettingsTheSignalMaskAndTheActionsBack) {
     KeyboardMode mode(terminal);
     ASSERT_TRUE(mode.active());
     // Keys one by one, as typed and unechoed, and of the keyboard's signal
-    // keys only the interrupt key.
+    // keys only the interrupt key, which the program reads itself from a
+    // terminal that is not its controlling one: no signal keys at all.
     termios during{};
     ::tcgetattr(terminal, &during);
     EXPECT_EQ(during.c_iflag & (ICRNL | IXON), 0u);
     EXPECT_EQ(during.c_iflag & (BRKINT | IXANY), static_cast<tcflag_t>(BRKINT | IXANY));
     EXPECT_EQ(during.c_oflag & OPOST, 0u);
     EXPECT_EQ(during.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
-    EXPECT_EQ(during.c_lflag & ISIG, static_cast<tcflag_t>(ISIG));
+    EXPECT_EQ(during.c_lflag & ISIG, 0u);
     EXPECT_EQ(during.c_cflag, before.c_cflag);
     EXPECT_EQ(during.c_cc[VMIN], 1);
     EXPECT_EQ(during.c_cc[VTIME], 0);

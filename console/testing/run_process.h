@@ -41,6 +41,9 @@ struct ProcessOptions {
   bool sigpipeIgnored = false;
   /// The child's output pipe has O_NONBLOCK set, as some launchers hand over.
   bool nonBlockingOutput = false;
+  /// The child starts with this standard stream (0, 1 or 2) closed, as a
+  /// shell's `<&-`, `>&-` or `2>&-` starts it; -1 for none. POSIX only.
+  int closedStream = -1;
   /// When set, the reader takes the output 4 KiB at a time and pauses this
   /// many milliseconds after each piece: a reader slower than the program.
   int slowReaderPauseMilliseconds = 0;

@@ -32,6 +32,7 @@ int openOrThrow(const std::string& path, int flags) {
   ::dup2(inputFd, STDIN_FILENO);
   ::dup2(outputFd, STDOUT_FILENO);
   ::dup2(errorFd, STDERR_FILENO);
+  if (options.closedStream >= 0) ::close(options.closedStream);
   // An ignored signal stays ignored across exec.
   ::signal(SIGPIPE, options.sigpipeIgnored ? SIG_IGN : SIG_DFL);
   if (options.addressSpaceLimit != 0) {

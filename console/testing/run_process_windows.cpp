@@ -88,9 +88,11 @@ HANDLE openFile(const std::string& path, DWORD access) {
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input, const ProcessOptions& options) {
-  // Windows has no address-space limit, no SIGPIPE and no non-blocking
-  // pipes; the tests that need them are not built here.
-  if (options.addressSpaceLimit != 0 || options.sigpipeIgnored || options.nonBlockingOutput)
+  // Windows has no address-space limit, no SIGPIPE, no non-blocking pipes
+  // and no closed descriptors to hand over; the tests that need them are not
+  // built here.
+  if (options.addressSpaceLimit != 0 || options.sigpipeIgnored || options.nonBlockingOutput ||
+      options.closedStream >= 0)
     throw std::runtime_error("runProcess: option without a Windows counterpart");
   Pipe in = makePipe(true);
   Pipe out = makePipe(false);

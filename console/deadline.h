@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace lamps {
+namespace console {
 
 class Deadline {
  public:
@@ -27,4 +27,4 @@ class Deadline {
   Clock::time_point end_;
 };
 
-}  // namespace lamps
+}  // namespace console
