@@ -6,8 +6,9 @@
 #               preset), and man to read their manual pages
 #   --package   that, and what cpack needs to make the Debian package
 #   --windows   also what the windows preset needs: the MinGW-w64 cross
-#               compiler, Wine to run the tests and tmux for the console test;
-#               only then, so that a Linux-only build never downloads Wine
+#               compiler, Wine to run the tests, tmux for the console test and
+#               groff for the manual pages of the .zip; only then, so that a
+#               Linux-only build never downloads Wine
 #   --cross     also what the cross presets need (all of i386, armhf, arm64
 #               and s390x, or the ones named): Debian's cross compilers,
 #               qemu-user to run the tests of the foreign ones, and for i386
@@ -60,6 +61,8 @@ if $windows; then
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
   [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
   command -v tmux >/dev/null || missing+=(tmux)
+  # The manual pages of the .zip, rendered as text.
+  command -v groff >/dev/null || missing+=(groff-base)
 fi
 for preset in "${crossPresets[@]}"; do
   # GoogleTest is built from source for the target.
