@@ -54,9 +54,11 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The architecture of the programs: this machine's for a native build, and
-# for a cross build Debian's name of the toolchain's processor. dpkg-shlibdeps
-# knows the libraries of this machine's architecture only, so a cross-built
-# package names no dependencies.
+# for a cross build Debian's name of the toolchain's processor. The
+# dependencies come from dpkg-shlibdeps, which CPack runs on this machine's
+# libraries; for a cross build, cmake/debian/cross-depends.cmake runs it on
+# the target's when cpack runs.
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(CMAKE_CROSSCOMPILING)
   set(debianArchitectures "^(i.86|x86)$=i386" "^(x86_64|amd64|AMD64)$=amd64"
                           "^(aarch64|arm64)$=arm64" "^armv7=armhf" "^arm=armel" "^s390x$=s390x"
@@ -76,6 +78,12 @@ if(CMAKE_CROSSCOMPILING)
   endif()
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${packageArchitecture})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_PROJECT_CONFIG_FILE ${debianDir}/cross-depends.cmake)
+  set(CPACK_PROJECT_DPKG_SHLIBDEPS ${DPKG_SHLIBDEPS})
+  set(CPACK_PROJECT_BINARY_DIR ${PROJECT_BINARY_DIR})
+  set(CPACK_PROJECT_CROSS_LIBRARY_DIR ${CMAKE_FIND_ROOT_PATH}/lib)
+  set(CPACK_PROJECT_PROGRAMS ${PROJECT_BINARY_DIR}/bin/garments ${PROJECT_BINARY_DIR}/bin/planner
+                             ${PROJECT_BINARY_DIR}/bin/lamps)
 else()
   # Unset, CPack asks dpkg --print-architecture.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -87,11 +95,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
-# cpack, then the package unpacked with dpkg -x and its programs run there.
-find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(BUILD_TESTING AND DPKG_SHLIBDEPS AND NOT SANITIZED_BUILD AND NOT CMAKE_CROSSCOMPILING)
+# cpack, then the package unpacked with dpkg -x and its programs run there,
+# through the emulator in a cross build.
+if(BUILD_TESTING AND DPKG_SHLIBDEPS AND NOT SANITIZED_BUILD)
+  set(packageTarget)
+  if(CMAKE_CROSSCOMPILING)
+    set(packageTarget ${packageArchitecture} ${CMAKE_CROSSCOMPILING_EMULATOR})
+  endif()
   add_test(NAME debian_package_unpacks_and_runs
-           COMMAND ${PROJECT_SOURCE_DIR}/tools/test-deb-package.sh ${PROJECT_BINARY_DIR})
+           COMMAND ${PROJECT_SOURCE_DIR}/tools/test-deb-package.sh ${PROJECT_BINARY_DIR}
+                   ${packageTarget})
   # It installs the build tree as the install test does.
   set_tests_properties(debian_package_unpacks_and_runs install_puts_programs_and_manual_pages_in_place
                        PROPERTIES RESOURCE_LOCK installingTheBuildTree)
