@@ -68,14 +68,14 @@ endfunction()
 # add_memcheck_test(NAME PROGRAM_TARGET INPUT STATUS [ARGUMENTS...]): the
 # program under valgrind's memcheck with INPUT on standard input; passes when
 # memcheck finds no error and no leak of any kind and the program ends with
-# STATUS. Only where valgrind is installed and the build is not sanitized.
+# STATUS, and skips a statically linked program (tools/run-memcheck.sh). Only
+# where valgrind is installed and the build is not sanitized.
 find_program(VALGRIND valgrind)
 function(add_memcheck_test name program input status)
   if(BUILD_TESTING AND VALGRIND AND NOT SANITIZED_BUILD AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME ${name}
-             COMMAND sh -c "valgrind=$1 input=$2 status=$3; shift 3; \"$valgrind\" --quiet \
---error-exitcode=1 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
-\"$@\" < \"$input\" > /dev/null; [ $? -eq \"$status\" ]"
-                     sh ${VALGRIND} ${input} ${status} $<TARGET_FILE:${program}> ${ARGN})
+             COMMAND ${PROJECT_SOURCE_DIR}/tools/run-memcheck.sh ${VALGRIND} ${CMAKE_READELF} ${input}
+                     ${status} $<TARGET_FILE:${program}> ${ARGN})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endfunction()
