@@ -44,24 +44,36 @@ function(add_golden_tests program directory)
   endif()
 endfunction()
 
-# add_fuzz_target(fuzz_<program>_<what> SOURCE LIBRARIES...): under the fuzz
-# preset a libFuzzer program; in every test build the same checks replayed on
-# the seed corpus in fuzz_corpus/<what>/ beside the source, past finds
-# included, so that they keep holding without libFuzzer.
+# add_fuzz_target(fuzz_<program>_<what> SOURCE [GOLDEN_CASES TESTDATA_DIR]
+# LIBRARIES...): under the fuzz preset a libFuzzer program; in every test
+# build the same checks replayed on the seed corpus in fuzz_corpus/<what>/
+# beside the source, past finds included, so that they keep holding without
+# libFuzzer. A target that takes the golden cases of TESTDATA_DIR as inputs
+# (console/testing/golden_case.h) replays them too; in the fuzz build its
+# replay is built as well, which writes them out as seeds (tools/fuzz.sh).
 function(add_fuzz_target name source)
+  cmake_parse_arguments(PARSE_ARGV 2 fuzz "" "GOLDEN_CASES" "")
   string(REGEX MATCH "^fuzz_[a-z]+_(.+)$" matched ${name})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${CMAKE_MATCH_1})
   if(BUILD_FUZZERS)
     add_executable(${name} ${source})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/console/testing)
-    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_link_libraries(${name} PRIVATE ${fuzz_UNPARSED_ARGUMENTS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endif()
-  if(BUILD_TESTING)
-    add_executable(${name}_replay ${source} $<TARGET_OBJECTS:fuzz_replay>)
+  if(BUILD_TESTING OR (BUILD_FUZZERS AND fuzz_GOLDEN_CASES))
+    set(replayMain fuzz_replay)
+    set(golden)
+    if(fuzz_GOLDEN_CASES)
+      set(replayMain fuzz_replay_golden)
+      set(golden --golden ${CMAKE_CURRENT_SOURCE_DIR}/${fuzz_GOLDEN_CASES})
+    endif()
+    add_executable(${name}_replay ${source} $<TARGET_OBJECTS:${replayMain}>)
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR}/console/testing)
-    target_link_libraries(${name}_replay PRIVATE ${ARGN})
-    add_test(NAME ${name}_corpus
-             COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${CMAKE_MATCH_1})
+    target_link_libraries(${name}_replay PRIVATE ${fuzz_UNPARSED_ARGUMENTS})
+  endif()
+  if(BUILD_TESTING)
+    add_test(NAME ${name}_corpus COMMAND ${name}_replay ${golden} ${corpus})
   endif()
 endfunction()
 
