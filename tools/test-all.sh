@@ -37,12 +37,15 @@ if [ ${#crossPresets[@]} -gt 0 ]; then
 fi
 tools/install-build-deps.sh "${installFlags[@]}"
 
+# Each configuration's time is shown, so that every run measures the steps.
 for configuration in "${configurations[@]}"; do
   echo "==== $configuration"
+  started=$SECONDS
   case $configuration in
     readme) tools/test-readme.sh ;;
     debian) tools/build-with-debian-flags.sh ;;
     *) cmake --workflow --preset "$configuration" ;;
   esac
+  echo "==== $configuration passed in $((SECONDS - started)) s"
 done
-echo "==== all passed: ${configurations[*]}"
+echo "==== all passed in $SECONDS s: ${configurations[*]}"
