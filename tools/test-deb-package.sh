@@ -11,17 +11,10 @@ set -euo pipefail
 build=$(cd "${1:?usage: $0 BUILD_DIR [ARCHITECTURE [EMULATOR...]]}" && pwd)
 architecture=${2:-$(dpkg --print-architecture)}
 emulator=("${@:3}")
-source=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/package-test-lib.sh"
 
-fail() { echo "$*" >&2; exit 1; }
-
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" ||
-  { cat "$work/cpack.log"; fail "cpack failed"; }
-debs=("$work"/out/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb"
-deb=${debs[0]}
+makePackage DEB "$build" '*.deb'
+deb=$package
 echo "package: $(basename "$deb")"
 
 # The fields a Debian user looks at.

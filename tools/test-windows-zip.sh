@@ -10,23 +10,17 @@ set -euo pipefail
 build=$(cd "${1:?usage: $0 BUILD_DIR EMULATOR...}" && pwd)
 shift
 [ $# -gt 0 ] || { echo "usage: $0 BUILD_DIR EMULATOR..." >&2; exit 2; }
-source=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/package-test-lib.sh"
 
-fail() { echo "$*" >&2; exit 1; }
-
-cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" ||
-  { cat "$work/cpack.log"; fail "cpack failed"; }
-zips=("$work"/out/console-puzzles-*-win64.zip)
-[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || fail "cpack made no single console-puzzles-*-win64.zip"
-name=$(basename "${zips[0]}" .zip)
+makePackage ZIP "$build" 'console-puzzles-*-win64.zip'
+zip=$package
+name=$(basename "$zip" .zip)
 version=${name#console-puzzles-}
 version=${version%-win64}
 echo "package: $name.zip"
 
 mkdir "$work/unpacked"
-(cd "$work/unpacked" && cmake -E tar xf "${zips[0]}")
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
 folder=$work/unpacked/$name
 [ -d "$folder" ] || fail "the .zip holds no folder $name"
 
