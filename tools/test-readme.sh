@@ -13,8 +13,8 @@
 #   - every inline code span that starts with "man ": a command too. The one
 #     that reads an installed page (no -l) runs after the install commands,
 #     as "once installed" says.
-# The test command, which runs this script, is not run again: it must be the
-# command of .ci/run, word for word.
+# The test command (the one that runs tools/test-all.sh), which runs this
+# script, is not run again: it must be all that .ci/run runs, word for word.
 #
 # The install commands write outside the tree, into /usr/local and /. Here
 # they run as written all the same, into scratch roots: cmake --install with
@@ -137,6 +137,8 @@ run() {
   fi
 }
 
+# What CI runs: .ci/run but for its comments, its shell options and its cd.
+ciCommand=$(grep -v -E '^[[:space:]]*(#|$)|^set |^cd ' "$source/.ci/run")
 testCommand=
 installedPages=()
 for item in "${items[@]}"; do
@@ -144,7 +146,7 @@ for item in "${items[@]}"; do
   text=${item#*$'\t'}
   case $kind in
     command)
-      if grep -qxF -- "$text" "$source/.ci/run"; then
+      if [[ $text == *tools/test-all.sh* ]]; then
         testCommand=$text
       elif [[ $text == *"cmake --install"* || $text == *"apt-get install"* ]]; then
         run "$text" PATH="$shims:$PATH" DESTDIR="$cmakeRoot"
@@ -177,7 +179,8 @@ for item in "${items[@]}"; do
       ;;
   esac
 done
-[ -n "$testCommand" ] || fail "no command of it is the one of .ci/run, its test command"
+[ "$testCommand" = "$ciCommand" ] ||
+  fail "its test command is not all that .ci/run runs: \"$testCommand\", CI: \"$ciCommand\""
 echo "(not run again: $testCommand, which runs this)"
 
 for program in garments planner lamps; do
