@@ -53,38 +53,50 @@ function(add_golden_tests program directory)
   endif()
 endfunction()
 
-# add_fuzz_target(fuzz_<program>_<what> SOURCE LIBRARIES...): under the fuzz
-# preset a libFuzzer program; in every test build the same checks replayed on
-# the seed corpus in fuzz_corpus/<what>/ beside the source, past finds
-# included, so that they keep holding without libFuzzer.
+# add_fuzz_target(fuzz_<program>_<what> SOURCE [GOLDEN_CASES TESTDATA_DIR]
+# LIBRARIES...): under the fuzz preset a libFuzzer program; in every test
+# build the same checks replayed on the seed corpus in fuzz_corpus/<what>/
+# beside the source, past finds included, so that they keep holding without
+# libFuzzer. A target that takes the golden cases of TESTDATA_DIR as inputs
+# (console/testing/golden_case.h) replays them too; in the fuzz build its
+# replay is built as well, which writes them out as seeds (tools/fuzz.sh).
 function(add_fuzz_target name source)
+  cmake_parse_arguments(PARSE_ARGV 2 fuzz "" "GOLDEN_CASES" "")
   string(REGEX MATCH "^fuzz_[a-z]+_(.+)$" matched ${name})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${CMAKE_MATCH_1})
   if(BUILD_FUZZERS)
     add_executable(${name} ${source})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/console/testing)
-    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_link_libraries(${name} PRIVATE ${fuzz_UNPARSED_ARGUMENTS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endif()
-  if(BUILD_TESTING)
-    add_executable(${name}_replay ${source} $<TARGET_OBJECTS:fuzz_replay>)
+  if(BUILD_TESTING OR (BUILD_FUZZERS AND fuzz_GOLDEN_CASES))
+    set(replayMain fuzz_replay)
+    set(golden)
+    if(fuzz_GOLDEN_CASES)
+      set(replayMain fuzz_replay_golden)
+      set(golden --golden ${CMAKE_CURRENT_SOURCE_DIR}/${fuzz_GOLDEN_CASES})
+    endif()
+    add_executable(${name}_replay ${source} $<TARGET_OBJECTS:${replayMain}>)
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR}/console/testing)
-    target_link_libraries(${name}_replay PRIVATE ${ARGN})
-    add_test(NAME ${name}_corpus
-             COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${CMAKE_MATCH_1})
+    target_link_libraries(${name}_replay PRIVATE ${fuzz_UNPARSED_ARGUMENTS})
+  endif()
+  if(BUILD_TESTING)
+    add_test(NAME ${name}_corpus COMMAND ${name}_replay ${golden} ${corpus})
   endif()
 endfunction()
 
 # add_memcheck_test(NAME PROGRAM_TARGET INPUT STATUS [ARGUMENTS...]): the
 # program under valgrind's memcheck with INPUT on standard input; passes when
 # memcheck finds no error and no leak of any kind and the program ends with
-# STATUS. Only where valgrind is installed and the build is not sanitized.
+# STATUS, and skips a statically linked program (tools/run-memcheck.sh). Only
+# where valgrind is installed and the build is not sanitized.
 find_program(VALGRIND valgrind)
 function(add_memcheck_test name program input status)
   if(BUILD_TESTING AND VALGRIND AND NOT SANITIZED_BUILD AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME ${name}
-             COMMAND sh -c "valgrind=$1 input=$2 status=$3; shift 3; \"$valgrind\" --quiet \
---error-exitcode=1 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
-\"$@\" < \"$input\" > /dev/null; [ $? -eq \"$status\" ]"
-                     sh ${VALGRIND} ${input} ${status} $<TARGET_FILE:${program}> ${ARGN})
+             COMMAND ${PROJECT_SOURCE_DIR}/tools/run-memcheck.sh ${VALGRIND} ${CMAKE_READELF} ${input}
+                     ${status} $<TARGET_FILE:${program}> ${ARGN})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <stdexcept>
 
@@ -65,6 +66,14 @@ int reportWriteError(const char* programName, const OutputWriter& out, int error
   return reportIoError(programName, out, "write", error);
 }
 
+/// Whether `failure` is exhausted memory: an allocation that failed, or a
+/// container asked to grow beyond what the address space can hold (on a
+/// 32-bit system, long before memory runs out).
+bool isExhaustedMemory(const std::exception& failure) {
+  return dynamic_cast<const std::bad_alloc*>(&failure) != nullptr ||
+         dynamic_cast<const std::length_error*>(&failure) != nullptr;
+}
+
 /// Writes the report of `error` to `out` and flushes it.
 void writeErrorReport(OutputWriter& out, const UnhandledError& error) {
   out.write("An unhandled exception occurred at $");
@@ -90,13 +99,8 @@ int runProgram(const char* programName, OutputWriter& out, const std::function<v
     } catch (const UnhandledError& error) {
       out.flush();
       writeErrorReport(out, error);
-    } catch (const std::bad_alloc&) {
-      out.flush();
-      writeErrorReport(out, UnhandledError("EOutOfMemory", "Out of memory"));
-    } catch (const std::length_error&) {
-      // A container asked to grow beyond what the address space can hold
-      // (on a 32-bit system, long before memory runs out): memory
-      // exhausted all the same.
+    } catch (const std::exception& failure) {
+      if (!isExhaustedMemory(failure)) throw;
       out.flush();
       writeErrorReport(out, UnhandledError("EOutOfMemory", "Out of memory"));
     } catch (const ReadError& failure) {

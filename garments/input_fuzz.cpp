@@ -13,12 +13,16 @@
 // The output of the all-orders mode, and the reference's memory, grow like
 // N factorial, so an input whose partial sequences would exceed
 // kMaxSequences runs with --only-one instead.
+//
+// The golden cases of testdata/ are inputs too (fuzzInputsOfGoldenCase, at
+// the end), beside the seed corpus of what fuzzing found.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +34,7 @@
 #include "error_report.h"
 #include "garment_tables.h"
 #include "garments.h"
+#include "golden_case.h"
 #include "line_reader.h"
 #include "marked_line.h"
 #include "name_key_reference.h"
@@ -43,6 +48,9 @@ using garments::GarmentTables;
 /// The most partial sequences, over all levels, an input may give: the
 /// reference holds every one of them, and the output grows with them.
 constexpr std::size_t kMaxSequences = 4096;
+
+/// The output buffer sizes the first byte chooses among.
+constexpr std::size_t kCapacities[] = {1024, 1500, 4096, std::size_t{1} << 16};
 
 void check(bool condition) {
   if (!condition) __builtin_trap();
@@ -65,7 +73,6 @@ struct Scratch {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Scratch scratch;
   if (size == 0) return 0;
-  static constexpr std::size_t kCapacities[] = {1024, 1500, 4096, std::size_t{1} << 16};
   const std::size_t capacity = kCapacities[(data[0] >> 2) % 4];
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
@@ -179,4 +186,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(output == expected);
   return 0;
+}
+
+// A golden case as this target's inputs: its first argument taken as the
+// first byte's choice (its own text on the first line where it is neither
+// flag), with each output buffer size.
+std::vector<std::string> console::testing::fuzzInputsOfGoldenCase(const GoldenCase& golden) {
+  char choice = 0;
+  std::string argumentLine;
+  if (!golden.arguments.empty()) {
+    const std::string& argument = golden.arguments.front();
+    if (argument == "--only-one") {
+      choice = 1;
+    } else if (argument == "--all") {
+      choice = 2;
+    } else {
+      choice = 3;
+      argumentLine = argument + "\n";
+    }
+  }
+  std::vector<std::string> inputs;
+  for (std::size_t capacity = 0; capacity < std::size(kCapacities); ++capacity)
+    inputs.push_back(static_cast<char>(choice | capacity << 2) + argumentLine + golden.input);
+  return inputs;
 }

@@ -2,7 +2,8 @@
 // The output is checked byte for byte against a plain second reading of the
 // input (income token, price lines, cut report, error reports) followed by
 // the literal month scan. Plans can take 2^n - 1 months, so both sides stop
-// after the same bounded number of months.
+// after the same bounded number of months. The golden cases of testdata/ are
+// inputs too, beside the seed corpus of what fuzzing found.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "capture_output.h"
 #include "error_report.h"
+#include "golden_case.h"
 #include "line_reader.h"
 #include "literal_plan.h"
 #include "output_writer.h"
@@ -184,4 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   return 0;
+}
+
+// A golden case as this target's input: its input as it stands (the planner
+// takes no arguments).
+std::vector<std::string> console::testing::fuzzInputsOfGoldenCase(const GoldenCase& golden) {
+  return {golden.input};
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds the three programs alone (the programs preset, into
-# build/programs/bin/). Prints nothing when the build succeeds, and all the
-# build said when it fails: a compiler's errors, should there be any.
+# Configures and builds the three programs without their tests (the programs
+# preset, into build/programs/bin/), and everything `cmake --install` and
+# `cpack` take from the build tree with them: the gzipped manual pages and
+# changelogs. Prints nothing when the build succeeds, and all the build said
+# when it fails: a compiler's errors, should there be any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

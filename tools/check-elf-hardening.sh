@@ -3,6 +3,13 @@
 # position independent (type DYN), relocations resolved at start (BIND_NOW)
 # and then made read-only (a GNU_RELRO segment), a non-executable stack, and
 # stack-protected frames (a call to __stack_chk_fail).
+#
+# A statically linked program (no program interpreter) is judged on what its
+# headers can show: position independence (-static-pie keeps it, -static does
+# not), RELRO and the stack. Two checks say nothing there and are skipped,
+# with a note: BIND_NOW, as no dynamic linker binds anything at run time; and
+# the stack protector, as the static C library's own functions call
+# __stack_chk_fail whatever flags the program was built with.
 # Usage: tools/check-elf-hardening.sh PROGRAM...
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: $0 PROGRAM..." >&2; exit 2; }
@@ -18,11 +25,24 @@ for program in "$@"; do
     fail "$program" "readelf cannot read it"
     continue
   fi
-  grep -q 'Type: *DYN' <<<"$headers" || fail "$program" "not position independent (type is not DYN)"
-  grep -q -E '\(FLAGS\) +.*BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' <<<"$headers" ||
-    fail "$program" "no BIND_NOW: the relocations are resolved lazily"
+  static=false
+  grep -q ' INTERP ' <<<"$headers" || static=true
+  if ! grep -q 'Type: *DYN' <<<"$headers"; then
+    if $static; then
+      fail "$program" "not position independent (type is not DYN): linked with -static, not -static-pie"
+    else
+      fail "$program" "not position independent (type is not DYN)"
+    fi
+  fi
   grep -q GNU_RELRO <<<"$headers" || fail "$program" "no GNU_RELRO segment"
   grep -q -E 'GNU_STACK .* RW +0x' <<<"$headers" || fail "$program" "the stack is executable"
+  if $static; then
+    echo "$program: linked statically: BIND_NOW and the stack protector not checked" \
+      "(nothing is bound at run time, and the C library calls __stack_chk_fail itself)"
+    continue
+  fi
+  grep -q -E '\(FLAGS\) +.*BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' <<<"$headers" ||
+    fail "$program" "no BIND_NOW: the relocations are resolved lazily"
   grep -q ' __stack_chk_fail' <<<"$headers" ||
     fail "$program" "no stack protector (__stack_chk_fail is not called)"
 done

@@ -16,13 +16,13 @@
 // Usage: golden_runner PROGRAM TESTDATA_DIR [gtest options]
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "golden_case.h"
 #include "report_address.h"
 #include "run_process.h"
 
@@ -34,20 +34,6 @@ using console::testing::readFile;
 
 std::string optionalFile(const fs::path& path, const std::string& fallback) {
   return fs::exists(path) ? readFile(path.string()) : fallback;
-}
-
-std::vector<std::string> argumentsOf(const fs::path& path) {
-  std::vector<std::string> arguments;
-  if (!fs::exists(path)) return arguments;
-  std::string text = readFile(path.string());
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    arguments.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return arguments;
 }
 
 /// Shows CR and LF so that a missing CR is visible in a failure message.
@@ -78,8 +64,9 @@ class GoldenCase : public ::testing::Test {
     int expectedStatus = std::atoi(optionalFile(beside(".status"), "0").c_str());
     std::string expectedError = optionalFile(beside(".err"), "");
 
-    console::testing::ProcessResult result = console::testing::runProcess(
-        program_, argumentsOf(beside(".args")), readFile(input_.string()));
+    const console::testing::GoldenCase golden = console::testing::readGoldenCase(input_);
+    console::testing::ProcessResult result =
+        console::testing::runProcess(program_, golden.arguments, golden.input);
 
     ASSERT_FALSE(result.timedOut) << "the program did not end";
     EXPECT_EQ(result.signal, 0) << "the program was killed by a signal";
@@ -103,10 +90,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string program = fs::absolute(argv[1]).string();
-  std::vector<fs::path> inputs;
-  for (const auto& entry : fs::directory_iterator(argv[2]))
-    if (entry.path().extension() == ".in") inputs.push_back(entry.path());
-  std::sort(inputs.begin(), inputs.end());
+  const std::vector<fs::path> inputs = console::testing::goldenInputsIn(argv[2]);
   if (inputs.empty()) {
     std::cerr << "golden_runner: no .in files in " << argv[2] << "\n";
     return 2;
