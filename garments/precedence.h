@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "all_orders.h"
@@ -32,10 +33,10 @@ struct Precedence {
       for (int p : tables.predecessors[g]) predecessorSets[g].add(p);
       if (tables.predecessors[g].empty()) startCandidates.push_back(candidate(g));
       candidates.push_back(candidate(g));
-      onePredecessor.push_back(tables.predecessors[g].size() == 1 ||
-                               std::all_of(tables.predecessors[g].begin(),
-                                           tables.predecessors[g].end(),
-                                           [&](int p) { return p == tables.predecessors[g][0]; }));
+      const std::vector<int>& before = tables.predecessors[g];
+      onePredecessor.push_back(
+          !before.empty() &&
+          std::all_of(before.begin(), before.end(), [&](int p) { return p == before[0]; }));
       if (predecessorSets[g].has(static_cast<int>(g))) pairedWithItself.add(static_cast<int>(g));
     }
   }
@@ -63,7 +64,7 @@ struct Precedence {
   std::vector<Candidate> startCandidates;
   /// Whether a garment has one predecessor (a repeated pair counts once): a
   /// step that places that one frees it without a look at the others.
-  std::vector<bool> onePredecessor;
+  std::vector<std::uint8_t> onePredecessor;
   /// Every garment as a candidate, with its flag.
   std::vector<Candidate> candidates;
   /// The garments that must go on before themselves.

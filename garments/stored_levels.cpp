@@ -97,7 +97,7 @@ bool StoredLevel::reserve(std::size_t count) {
   const std::size_t leastRecords = std::max<std::size_t>(1, kMinChunkBytes / recordSize_);
   const std::size_t mostRecords = (kMaxChunkBytes - kCopyBlock) / recordSize_;
   while (capacity_ < count) {
-    const std::size_t records = std::clamp(capacity_, leastRecords, mostRecords);
+    const std::size_t records = chunks_.empty() ? leastRecords : mostRecords;
     const std::size_t bytes =
         records == mostRecords ? kMaxChunkBytes : records * recordSize_ + kCopyBlock;
     void* memory = console::platform::allocateAligned(
