@@ -21,9 +21,10 @@
 #   - into a file at most 1.15 times the time into /dev/null plus the time a
 #     minimal writer (garments_write_bytes: one 64 KiB buffer) takes to write
 #     as many bytes into a file.
-# With EARLIER set to a third binary, 10 and 11 garments without pairs are
-# also timed with it, into a file and through the pipe, where it must not be
-# faster. The script exits 1 when a target is missed.
+# With EARLIER set to a third binary (the build before, say), it runs in the
+# same turns too, and on 10 and 11 garments without pairs it must not be
+# faster into a file or through the pipe. The script exits 1 when a target
+# is missed.
 #
 # Usage: run.sh BIN_DIR, the directory of garments, garments_bench_shapes,
 # garments_write_bytes and garments_peak_memory (RUNS=3, BASELINE=,
@@ -92,11 +93,12 @@ timeWriter() {
   echo "$end - $start" | bc -l >> "$file"
 }
 
-# Times garments (and the baseline) on the shape NAME in INPUT into every
-# way, prints its lines of the table and checks its targets. With "earlier"
-# as third argument, the earlier build runs into a file and the pipe too.
+# Times garments (and the baseline and the earlier build) on the shape NAME
+# in INPUT into every way, prints its lines of the table and checks its
+# targets. With "earlier" as third argument, the earlier build must not be
+# faster into a file and through the pipe.
 benchShape() {
-  local name=$1 input=$2 withEarlier=${3:-} bytes way i new base old writer peak basePeak
+  local name=$1 input=$2 checkEarlier=${3:-} bytes way i new base old writer peak basePeak oldPeak
   bytes=$("$garments" --all < "$input" | wc -c)
   if [ -n "$baseline" ] && ! cmp -s <("$garments" --all < "$input") <("$baseline" --all < "$input"); then
     echo "$name: the baseline writes other bytes" >&2
@@ -108,9 +110,7 @@ benchShape() {
       if [ -n "$baseline" ] && ((i % 2 == 1)); then timeInto "$work/t.base.$way" "$baseline" "$input" "$way"; fi
       timeInto "$work/t.new.$way" "$garments" "$input" "$way"
       if [ -n "$baseline" ] && ((i % 2 == 0)); then timeInto "$work/t.base.$way" "$baseline" "$input" "$way"; fi
-      if [ -n "$withEarlier" ] && [ -n "$earlier" ] && [ "$way" != null ]; then
-        timeInto "$work/t.old.$way" "$earlier" "$input" "$way"
-      fi
+      if [ -n "$earlier" ]; then timeInto "$work/t.old.$way" "$earlier" "$input" "$way"; fi
     done
     timeWriter "$work/t.writer" "$bytes"
   done
@@ -120,6 +120,10 @@ benchShape() {
   if [ -n "$baseline" ]; then
     read -r _ basePeak < <(peakOf "$baseline" --all < "$input")
     printf ' (baseline %.1f MiB)' "$(echo "$basePeak / 1024" | bc -l)"
+  fi
+  if [ -n "$earlier" ]; then
+    read -r _ oldPeak < <(peakOf "$earlier" --all < "$input")
+    printf ' (earlier %.1f MiB)' "$(echo "$oldPeak / 1024" | bc -l)"
   fi
   printf '  %s\n' "$(verdict "$peak <= 65536")"
   [ "$peak" -le 65536 ] || missed=$((missed + 1))
@@ -133,10 +137,13 @@ benchShape() {
         "${targets[$way]}" "$(verdict "$new <= ${targets[$way]} * $base")"
       [ "$(echo "$new <= ${targets[$way]} * $base" | bc -l)" = 1 ] || missed=$((missed + 1))
     fi
-    if [ -n "$withEarlier" ] && [ -n "$earlier" ] && [ "$way" != null ]; then
+    if [ -n "$earlier" ]; then
       old=$(median < "$work/t.old.$way")
-      printf '  earlier %8.3f s (<=: %s)' "$old" "$(verdict "$new <= $old")"
-      [ "$(echo "$new <= $old" | bc -l)" = 1 ] || missed=$((missed + 1))
+      printf '  earlier %8.3f s' "$old"
+      if [ -n "$checkEarlier" ] && [ "$way" != null ]; then
+        printf ' (<=: %s)' "$(verdict "$new <= $old")"
+        [ "$(echo "$new <= $old" | bc -l)" = 1 ] || missed=$((missed + 1))
+      fi
     fi
     echo
   done
