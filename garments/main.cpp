@@ -11,11 +11,13 @@
 #include "platform.h"
 
 int main(int argc, char** argv) {
-  // The all-orders mode hands the buffer over in whole units (64 KiB, or
-  // 1 MiB into a file, which takes larger writes for less: 255 MB into a
-  // file in 0.156 s against 0.211 s with 64 KiB), and keeps room for a line.
+  // The all-orders mode hands the buffer over in whole units, and keeps room
+  // for a line: 64 KiB, or 256 KiB into a file, which takes larger writes
+  // for less (10 garments without pairs, 255 MB, into a file on ext4 in
+  // 0.144 s against 0.173 s in 64 KiB units; 1 MiB units were no faster on
+  // 3 GB, and on tmpfs the unit makes no difference).
   const std::size_t unit = console::platform::isRegularFile(STDOUT_FILENO)
-                               ? std::size_t{1} << 20
+                               ? std::size_t{256} << 10
                                : console::OutputWriter::kDefaultCapacity;
   console::OutputWriter out(STDOUT_FILENO, unit + 4096);
   console::LineReader in(STDIN_FILENO, &out);
