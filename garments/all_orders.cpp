@@ -117,11 +117,10 @@ struct LevelSummary {
   }
 };
 
-/// Puts the names of the `count` garments at `garments`.
+/// Puts the names of the filled positions of `record`.
 template <class Names>
-kInlined inline char* putGarments(char* out, const Candidate* garments, int count,
-                                  const Names names) {
-  for (int j = 0; j < count; ++j) out = names.put(out, garments[j]);
+kInlined inline char* putFilled(char* out, PartialSequence record, const Names names) {
+  for (int j = 0; j < record.filled(); ++j) out = names.put(out, record.garment(j));
   return out;
 }
 
@@ -183,8 +182,7 @@ LevelSummary writeStoredTrace(const StoredLevel& level, const Names names, LineS
   LevelSummary summary;
   sink.open();
   level.forEach([&](PartialSequence record) {
-    endTraceLine(sink, putGarments(sink.next(), record.garments(), record.filled(), names), record,
-                 names);
+    endTraceLine(sink, putFilled(sink.next(), record, names), record, names);
     summary.add(record.candidateCount());
   });
   sink.close();
@@ -196,8 +194,7 @@ template <class Names>
 void writeStoredListing(const StoredLevel& level, const Names names, LineSink& sink) {
   sink.open();
   level.forEach([&](PartialSequence record) {
-    endOrderLine(sink, putGarments(sink.next(), record.garments(), record.filled(), names), record,
-                 names);
+    endOrderLine(sink, putFilled(sink.next(), record, names), record, names);
   });
   sink.close();
 }
@@ -223,9 +220,7 @@ class WalkFromLevel {
         out_(out),
         sink_(sink),
         records_(static_cast<std::size_t>(garmentCount_) * (recordSize_ + kRecordCopyBlock)),
-        sequencesOfLevel_(summary.candidates),
-        visits_(base.size() + summary.withOthers),
-        lines_(summary.candidates) {
+        sequencesOfLevel_(summary.candidates) {
     assert(!summary.exhausted && baseLevel_ < garmentCount_ - 1);
     EntryRuns withOthers;
     if (summary.withOthers != 0) withOthers.add(0);
@@ -323,29 +318,20 @@ class WalkFromLevel {
       return;
     }
     const std::uint64_t combinations = combinations_.count(step);
-    // The names of a base record are held as text where the records made
-    // from it wrote two lines or more on the level before: otherwise moving
-    // them anew for each line is faster.
-    holdBaseText_ = lines_ >= 2 * visits_;
-    lines_ = visits_ = 0;
     for (std::uint64_t c = 0; c < combinations; ++c) {
       [[maybe_unused]] const std::size_t before = visited;
       combinations_.halvesOf(step, c, halves_ + baseLevel_);
       // A record with one candidate has no step in half kOthers.
       const int least = halves_[baseLevel_] == Half::kOthers ? 2 : 1;
+      // From level N - 2 the last steps are taken here, not through a call
+      // for every record.
       const bool lastFromBase = baseLevel_ == garmentCount_ - 2;
-      const bool lastHalf = halves_[baseLevel_] == Half::kLast;
       base_.forEach([&](PartialSequence record) kInlined {
-        const int candidates = record.candidateCount();
-        if (candidates < least) return;
-        baseGarments_ = record.garments();
-        ++visits_;
-        if (!lastFromBase) {
-          extendFrom(baseLevel_, record, count, countLast);
-        } else if (lastHalf) {
-          countLast(record, lastStep(record, candidates - 1));
+        if (record.candidateCount() < least) return;
+        if (lastFromBase) {
+          takeLastSteps(record, countLast);
         } else {
-          for (int k = 0; k < candidates - 1; ++k) countLast(record, lastStep(record, k));
+          extendFrom(baseLevel_, record, count, countLast);
         }
       });
       assert(visited > before);
@@ -360,16 +346,16 @@ class WalkFromLevel {
   /// records made are copies: the base level is only read.
   template <class Visit, class VisitLast>
   void extendFrom(int position, PartialSequence record, Visit& visit, VisitLast& visitLast) {
+    if (position == garmentCount_ - 2) {
+      takeLastSteps(record, visitLast);
+      return;
+    }
     const int count = record.candidateCount();
     // Every sequence above the level being walked has a candidate.
     assert(count >= 1);
     const bool last = halves_[position] == Half::kLast;
     const int end = last ? count : count - 1;
     int k = last ? count - 1 : 0;
-    if (position == garmentCount_ - 2) {
-      for (; k < end; ++k) visitLast(record, lastStep(record, k));
-      return;
-    }
     std::uint8_t* bytes = records_.data() + static_cast<std::size_t>(position - baseLevel_) *
                                                 (recordSize_ + kRecordCopyBlock);
     for (; k < end; ++k) {
@@ -381,6 +367,18 @@ class WalkFromLevel {
       } else {
         extendFrom(position + 1, made, visit, visitLast);
       }
+    }
+  }
+
+  /// Visits the sequences of the last level that `record`, of level N - 2,
+  /// makes in its half of the combination walked.
+  template <class VisitLast>
+  kInlined void takeLastSteps(PartialSequence record, VisitLast& visitLast) {
+    const int count = record.candidateCount();
+    if (halves_[garmentCount_ - 2] == Half::kLast) {
+      visitLast(record, lastStep(record, count - 1));
+    } else {
+      for (int k = 0; k < count - 1; ++k) visitLast(record, lastStep(record, k));
     }
   }
 
@@ -412,7 +410,6 @@ class WalkFromLevel {
       std::size_t lastMade = 0, othersMade = base_.size();
       base_.forEach([&](PartialSequence record) kInlined {
         const int count = record.candidateCount();
-        baseGarments_ = record.garments();
         // The three garments not placed stand at the end; taking candidate
         // k leaves the other two.
         const Candidate* unplaced = record.garments() + baseLevel_;
@@ -460,18 +457,6 @@ class WalkFromLevel {
       });
       endOf(c);
     }
-  }
-
-  /// Puts the names of the filled positions of `record`: those of the base
-  /// record it comes from as text held while the records made from it are
-  /// written (consecutive ones often share their first positions, and a
-  /// record of the base makes several lines), then its own.
-  kInlined char* putFilled(char* out, PartialSequence record, const Names names) {
-    ++lines_;
-    if (!holdBaseText_) return putGarments(out, record.garments(), record.filled(), names);
-    const std::size_t length = baseText_.set(baseGarments_, baseLevel_, names);
-    out = copyText(out, baseText_.data(), length);
-    return putGarments(out, record.garments() + baseLevel_, record.filled() - baseLevel_, names);
   }
 
   /// The sequence of the last level that `parent`, of level N - 2, makes
@@ -529,14 +514,6 @@ class WalkFromLevel {
   /// whole).
   std::unique_ptr<std::uint8_t[]> codes_;
   std::size_t codeCount_ = 0;
-  /// The positions of the base record walked from, whether their names are
-  /// held as text for the lines made from it, and the text.
-  const Candidate* baseGarments_ = nullptr;
-  bool holdBaseText_ = false;
-  HeldText baseText_;
-  /// The base records walked from on the level, and the lines written.
-  std::size_t visits_;
-  std::size_t lines_;
 };
 
 /// The candidates a sequence of the deepest level held has on average, from

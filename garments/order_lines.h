@@ -152,41 +152,6 @@ inline char* copyText(char* out, const char* text, std::size_t length) {
   return out + length;
 }
 
-/// The names of a sequence of garments as text, held for the lines that
-/// start with them: a new sequence rewrites the text from its first position
-/// that differs from the one held.
-class HeldText {
- public:
-  /// Makes the text that of the `count` garments at `garments`, moved as
-  /// `names` says, unless it is already; returns its length.
-  template <class Names>
-  std::size_t set(const Candidate* garments, int count, const Names names) {
-    if (garments == garments_ && count == count_) return ends_[count];
-    const int shared = std::min(count, count_);
-    const int same = static_cast<int>(std::mismatch(held_, held_ + shared, garments).first - held_);
-    char* out = text_ + ends_[same];
-    for (int j = same; j < count; ++j) {
-      held_[j] = garments[j];
-      out = names.put(out, garments[j]);
-      ends_[j + 1] = static_cast<std::size_t>(out - text_);
-    }
-    garments_ = garments;
-    count_ = count;
-    return ends_[count];
-  }
-
-  const char* data() const { return text_; }
-
- private:
-  /// The garments of the text (and where they were, to know them again),
-  /// where each one's name ends, and the text.
-  Candidate held_[kMaxGarments] = {};
-  const Candidate* garments_ = nullptr;
-  int count_ = 0;
-  std::size_t ends_[kMaxGarments + 1] = {};
-  char text_[kMaxNameBytes + kSlack] = {};
-};
-
 /// Writes the heading of the trace of `level`.
 inline void writeLevelHeading(console::OutputWriter& out, int level) {
   out.write("loop: ");
@@ -215,6 +180,10 @@ class LineSink {
   }
 
   void open() {
+    // Short of room for a line (after a level's heading), whole units go
+    // out first, as from lineEndsAt: a flush of all that is held would
+    // leave the file's later writes off their page boundaries.
+    if (out_.room() < maxLineBytes_) out_.flushWhole(unit_);
     begin_ = next_ = out_.reserve(maxLineBytes_);
     last_ = begin_ + (out_.room() - maxLineBytes_);
   }
