@@ -440,7 +440,7 @@ class WalkFromLevel {
               step.taken = other;
               step.remaining = first;
             } else {
-              step.remainingIsCandidate = !precedence_.pairedWithItself.has(garmentOf(other));
+              step.remainingIsCandidate = !precedence_.followsItself(other);
             }
             visitLast(record, step);
           } else if (madeCount == 2) {
@@ -471,7 +471,7 @@ class WalkFromLevel {
       step.remaining = parent.candidate(1 - k);
     } else {
       step.remaining = parent.onlyBlocked();
-      step.remainingIsCandidate = !precedence_.pairedWithItself.has(garmentOf(step.remaining));
+      step.remainingIsCandidate = !precedence_.followsItself(step.remaining);
     }
     if constexpr (kCheckedBuild) {
       std::uint8_t* bytes =

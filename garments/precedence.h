@@ -3,7 +3,7 @@
 // garments free to go first.
 #pragma once
 
-#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,11 +33,9 @@ struct Precedence {
       for (int p : tables.predecessors[g]) predecessorSets[g].add(p);
       if (tables.predecessors[g].empty()) startCandidates.push_back(candidate(g));
       candidates.push_back(candidate(g));
-      const std::vector<int>& before = tables.predecessors[g];
-      onePredecessor.push_back(
-          !before.empty() &&
-          std::all_of(before.begin(), before.end(), [&](int p) { return p == before[0]; }));
-      if (predecessorSets[g].has(static_cast<int>(g))) pairedWithItself.add(static_cast<int>(g));
+      const GarmentSet& before = predecessorSets[g];
+      onePredecessor.push_back(std::popcount(before.words[0]) + std::popcount(before.words[1]) ==
+                               1);
     }
   }
 
@@ -46,6 +44,12 @@ struct Precedence {
   /// Whether every predecessor of `candidate` is in `placed`.
   bool isFreedBy(Candidate candidate, const GarmentSet& placed) const {
     return predecessorSets[static_cast<std::size_t>(garmentOf(candidate))].isSubsetOf(placed);
+  }
+
+  /// Whether `candidate`'s garment must go on after itself.
+  bool followsItself(Candidate candidate) const {
+    return predecessorSets[static_cast<std::size_t>(garmentOf(candidate))].has(
+        garmentOf(candidate));
   }
 
   /// The successors of `candidate`'s garment.
@@ -67,8 +71,6 @@ struct Precedence {
   std::vector<std::uint8_t> onePredecessor;
   /// Every garment as a candidate, with its flag.
   std::vector<Candidate> candidates;
-  /// The garments that must go on before themselves.
-  GarmentSet pairedWithItself;
 };
 
 }  // namespace garments
