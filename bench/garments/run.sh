@@ -21,24 +21,27 @@
 #   - into a file at most 1.15 times the time into /dev/null plus the time a
 #     minimal writer (garments_write_bytes: one 64 KiB buffer) takes to write
 #     as many bytes into a file.
+# Each target is judged by the ratio as the table prints it, to two decimals.
 # With EARLIER set to a third binary (the build before, say), it runs in the
 # same turns too, and on 10 and 11 garments without pairs it must not be
 # faster into a file or through the pipe. The script exits 1 when a target
 # is missed.
 #
 # Usage: run.sh BIN_DIR, the directory of garments, garments_bench_shapes,
-# garments_write_bytes and garments_peak_memory (RUNS=3, BASELINE=,
+# garments_write_bytes and garments_peak_memory (RUNS=5, BASELINE=,
 # EARLIER=, ONLY= a pattern of shape names, in the environment). The times
-# are medians, the builds taking turns at going first. Pin it to quiet cores
-# on a shared machine:
+# are medians, the builds taking turns at going first: of 3 runs, one slow
+# run of a build that needs fresh memory moved a 50 ms shape by 15 %. Pin it
+# to quiet cores on a shared machine:
 #   taskset -c 12,13 bench/garments/run.sh build/release/bin
 # The file case writes up to 3 GB into a scratch file under TMPDIR (or
-# /tmp), deleted after every run; it takes about 20 minutes with a baseline.
+# /tmp), deleted after every run; it takes about 20 minutes with a baseline
+# and RUNS=3.
 set -euo pipefail
 
 bin=${1:?usage: run.sh BIN_DIR}
 garments=$bin/garments
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 baseline=${BASELINE:-}
 earlier=${EARLIER:-}
 only=${ONLY:-}
@@ -58,7 +61,7 @@ peakOf() {
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# Prints "met" or "MISSED" for a condition bc can judge, and counts misses.
+# Prints "met" or "MISSED" for a condition bc can judge.
 verdict() {
   if [ "$(echo "$1" | bc -l)" = 1 ]; then
     echo met
@@ -66,6 +69,10 @@ verdict() {
     echo MISSED
   fi
 }
+# Prints A / B to the two decimals the table shows, by which the targets are
+# judged: a run of 50 ms is timed to a millisecond or so, and a ratio printed
+# as 1.00 is a tie, not a miss.
+ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
 
 # Appends to FILE the wall time of BINARY on INPUT, its output going INTO
 # (null, file or pipe).
@@ -133,16 +140,18 @@ benchShape() {
     printf '    %-5s %8.3f s' "$way" "$new"
     if [ -n "$baseline" ]; then
       base=$(median < "$work/t.base.$way")
-      printf '  baseline %8.3f s  ratio %5.2f (<= %s: %s)' "$base" "$(echo "$new / $base" | bc -l)" \
-        "${targets[$way]}" "$(verdict "$new <= ${targets[$way]} * $base")"
-      [ "$(echo "$new <= ${targets[$way]} * $base" | bc -l)" = 1 ] || missed=$((missed + 1))
+      r=$(ratio "$new" "$base")
+      printf '  baseline %8.3f s  ratio %5s (<= %s: %s)' "$base" "$r" "${targets[$way]}" \
+        "$(verdict "$r <= ${targets[$way]}")"
+      [ "$(echo "$r <= ${targets[$way]}" | bc -l)" = 1 ] || missed=$((missed + 1))
     fi
     if [ -n "$earlier" ]; then
       old=$(median < "$work/t.old.$way")
       printf '  earlier %8.3f s' "$old"
       if [ -n "$checkEarlier" ] && [ "$way" != null ]; then
-        printf ' (<=: %s)' "$(verdict "$new <= $old")"
-        [ "$(echo "$new <= $old" | bc -l)" = 1 ] || missed=$((missed + 1))
+        r=$(ratio "$new" "$old")
+        printf ' ratio %5s (<= 1.0: %s)' "$r" "$(verdict "$r <= 1.0")"
+        [ "$(echo "$r <= 1.0" | bc -l)" = 1 ] || missed=$((missed + 1))
       fi
     fi
     echo
@@ -150,9 +159,10 @@ benchShape() {
   writer=$(median < "$work/t.writer")
   new=$(median < "$work/t.new.file")
   base=$(median < "$work/t.new.null")
-  printf '    file against /dev/null %.3f s + writer %.3f s: %.2f (<= 1.15: %s)\n' "$base" "$writer" \
-    "$(echo "$new / ($base + $writer)" | bc -l)" "$(verdict "$new <= 1.15 * ($base + $writer)")"
-  [ "$(echo "$new <= 1.15 * ($base + $writer)" | bc -l)" = 1 ] || missed=$((missed + 1))
+  r=$(ratio "$new" "($base + $writer)")
+  printf '    file against /dev/null %.3f s + writer %.3f s: %s (<= 1.15: %s)\n' "$base" "$writer" \
+    "$r" "$(verdict "$r <= 1.15")"
+  [ "$(echo "$r <= 1.15" | bc -l)" = 1 ] || missed=$((missed + 1))
 }
 
 wanted() { [ -z "$only" ] || [[ $1 == *$only* ]]; }
