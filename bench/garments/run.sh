@@ -49,6 +49,7 @@ here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 missed=0
+verdict=
 
 # Prints "<seconds> <kilobytes>" for the command given, its output dropped.
 peakOf() {
@@ -61,12 +62,14 @@ peakOf() {
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# Prints "met" or "MISSED" for a condition bc can judge.
-verdict() {
+# Judges a condition bc can evaluate: sets `verdict` to "met" or "MISSED",
+# and counts a miss.
+judge() {
   if [ "$(echo "$1" | bc -l)" = 1 ]; then
-    echo met
+    verdict=met
   else
-    echo MISSED
+    verdict=MISSED
+    missed=$((missed + 1))
   fi
 }
 # Prints A / B to the two decimals the table shows, by which the targets are
@@ -132,8 +135,8 @@ benchShape() {
     read -r _ oldPeak < <(peakOf "$earlier" --all < "$input")
     printf ' (earlier %.1f MiB)' "$(echo "$oldPeak / 1024" | bc -l)"
   fi
-  printf '  %s\n' "$(verdict "$peak <= 65536")"
-  [ "$peak" -le 65536 ] || missed=$((missed + 1))
+  judge "$peak <= 65536"
+  printf '  %s\n' "$verdict"
   declare -A targets=([null]=1.1 [file]=1.0 [pipe]=1.0)
   for way in null file pipe; do
     new=$(median < "$work/t.new.$way")
@@ -141,17 +144,16 @@ benchShape() {
     if [ -n "$baseline" ]; then
       base=$(median < "$work/t.base.$way")
       r=$(ratio "$new" "$base")
-      printf '  baseline %8.3f s  ratio %5s (<= %s: %s)' "$base" "$r" "${targets[$way]}" \
-        "$(verdict "$r <= ${targets[$way]}")"
-      [ "$(echo "$r <= ${targets[$way]}" | bc -l)" = 1 ] || missed=$((missed + 1))
+      judge "$r <= ${targets[$way]}"
+      printf '  baseline %8.3f s  ratio %5s (<= %s: %s)' "$base" "$r" "${targets[$way]}" "$verdict"
     fi
     if [ -n "$earlier" ]; then
       old=$(median < "$work/t.old.$way")
       printf '  earlier %8.3f s' "$old"
       if [ -n "$checkEarlier" ] && [ "$way" != null ]; then
         r=$(ratio "$new" "$old")
-        printf ' ratio %5s (<= 1.0: %s)' "$r" "$(verdict "$r <= 1.0")"
-        [ "$(echo "$r <= 1.0" | bc -l)" = 1 ] || missed=$((missed + 1))
+        judge "$r <= 1.0"
+        printf ' ratio %5s (<= 1.0: %s)' "$r" "$verdict"
       fi
     fi
     echo
@@ -160,9 +162,9 @@ benchShape() {
   new=$(median < "$work/t.new.file")
   base=$(median < "$work/t.new.null")
   r=$(ratio "$new" "($base + $writer)")
+  judge "$r <= 1.15"
   printf '    file against /dev/null %.3f s + writer %.3f s: %s (<= 1.15: %s)\n' "$base" "$writer" \
-    "$r" "$(verdict "$r <= 1.15")"
-  [ "$(echo "$r <= 1.15" | bc -l)" = 1 ] || missed=$((missed + 1))
+    "$r" "$verdict"
 }
 
 wanted() { [ -z "$only" ] || [[ $1 == *$only* ]]; }
@@ -197,9 +199,9 @@ if wanted "12 in 6 pairs"; then benchShape "12 in 6 pairs" "$work/pairs12"; fi
 
 if wanted "12 free"; then
   read -r seconds peak < <(peakOf "$garments" --all < "$work/free12")
+  judge "$peak <= 65536"
   printf '%-22s %s s into /dev/null, peak %.1f MiB (<= 64 MiB: %s)\n' "12 free" "$seconds" \
-    "$(echo "$peak / 1024" | bc -l)" "$(verdict "$peak <= 65536")"
-  [ "$peak" -le 65536 ] || missed=$((missed + 1))
+    "$(echo "$peak / 1024" | bc -l)" "$verdict"
 fi
 
 if ((missed > 0)); then
