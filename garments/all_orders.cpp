@@ -120,8 +120,7 @@ struct LevelSummary {
 /// Puts the names of the filled positions of `record`.
 template <class Names>
 kInlined inline char* putFilled(char* out, PartialSequence record, const Names names) {
-  for (int j = 0; j < record.filled(); ++j) out = names.put(out, record.garment(j));
-  return out;
+  return names.putRun(out, record.garments(), record.filled());
 }
 
 /// Ends the trace line of `record`, whose filled positions are put up to

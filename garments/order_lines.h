@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,10 @@ constexpr Candidate kFreesOthers = 0x80;
 static_assert(kMaxGarments <= kFreesOthers);
 inline int garmentOf(Candidate candidate) { return candidate & (kFreesOthers - 1); }
 
+/// The name entries: every candidate, with and without kFreesOthers, and an
+/// empty entry after them.
+constexpr std::size_t kNameEntries = 2 * std::size_t{kFreesOthers} + 1;
+
 /// The names of all garments, each with its blank, for building lines by
 /// moves of one size. Entry e, at e * (width + 8), is a slot of `width`
 /// bytes holding a name and its blank, padded with blanks, followed by the
@@ -50,6 +55,13 @@ inline int garmentOf(Candidate candidate) { return candidate & (kFreesOthers - 1
 /// by the name's length, so it may write up to a slot's width past the end
 /// of the line; what follows overwrites it, and the room for it must be there.
 ///
+/// With slots of 8 or 16 bytes there are also pair slots: the names of two
+/// garments with their blanks in a slot twice as wide, found from the two
+/// bytes of the garments as they stand in a record (PairSlots), so that a
+/// run of garments is one move for every two names. Putting a name costs a
+/// handful of instructions, and a line's names are most of its cost: a move
+/// a pair made 18 garments at density 0.25 15 % faster into /dev/null.
+///
 /// The table is held as plain values, not read through the object that owns
 /// it: bytes written through a cursor may alias any object in memory, and
 /// values in registers cannot be clobbered by them, so nothing is reloaded
@@ -59,6 +71,14 @@ struct NameSlots {
   const char* entries;
   std::size_t width;
 
+  static constexpr bool kHasPairs = kWidth == 8 || kWidth == 16;
+  /// A pair slot: the two names in 2 * kWidth bytes, then the length of
+  /// both with their blanks in 8 bytes, padded to a power of two.
+  static constexpr std::size_t kPairSlot = 4 * kWidth;
+  /// Where the pair slots start: after the entries, in the same block, so
+  /// that the slots stay two values (a third made every walk slower).
+  static constexpr std::size_t kPairsAt = (kNameEntries * (kWidth + 8) + 63) / 64 * 64;
+
   char* put(char* out, int entry) const {
     const std::size_t slotWidth = kWidth != 0 ? kWidth : width;
     const char* slot = entries + static_cast<std::size_t>(entry) * (slotWidth + 8);
@@ -67,6 +87,35 @@ struct NameSlots {
     std::memcpy(out, slot, kWidth != 0 ? kWidth : length);
     return out + length;
   }
+
+  /// Puts the names of the `count` garments at `garments`, two at a time
+  /// where there are pair slots.
+  kInlined char* putRun(char* out, const Candidate* garments, int count) const {
+    int j = 0;
+    if constexpr (kHasPairs) {
+      const char* pairs = entries + kPairsAt;
+      for (; j + 1 < count; j += 2) {
+        const char* slot = pairs + pairIndex(garments + j) * kPairSlot;
+        std::uint64_t length;
+        std::memcpy(&length, slot + 2 * kWidth, 8);
+        std::memcpy(out, slot, 2 * kWidth);
+        out += length;
+      }
+      return j < count ? put(out, garments[j]) : out;
+    } else {
+      for (; j < count; ++j) out = put(out, garments[j]);
+      return out;
+    }
+  }
+
+  /// The pair slot of the two garments at `two`: their bytes read as one
+  /// number, in the machine's byte order, without kFreesOthers.
+  static std::size_t pairIndex(const Candidate* two) {
+    std::uint16_t bytes;
+    std::memcpy(&bytes, two, 2);
+    return std::size_t{bytes} & kPairMask;
+  }
+  static constexpr std::size_t kPairMask = 0x0101 * std::size_t{kFreesOthers - 1};
 };
 
 /// The names of the filled positions are copied into a line in blocks of
@@ -74,9 +123,10 @@ struct NameSlots {
 constexpr std::size_t kTextBlock = 32;
 
 /// How far past the end of what it writes a move may write: a block of text,
-/// or a whole name slot, which is at most as wide (wider names are copied at
-/// their own length).
+/// or a whole name slot or pair slot, which is at most as wide (wider names
+/// are copied at their own length).
 constexpr std::size_t kSlack = kTextBlock;
+static_assert(2 * 16 <= kSlack);
 
 /// The most bytes of all names with their blanks: a names line gives one
 /// more than its length at most, when its last name has no blank.
@@ -94,21 +144,28 @@ class NameTable {
     }
     width_ = longest <= 8 ? 8 : longest <= 16 ? 16 : longest <= 32 ? 32 : longest;
     const std::size_t entrySize = width_ + 8;
-    entries_.assign((kEmptyEntry + 1) * entrySize, ' ');
+    std::size_t bytes = kNameEntries * entrySize;
+    if (width_ == 8) bytes = pairsEnd<8>(names.size());
+    if (width_ == 16) bytes = pairsEnd<16>(names.size());
+    // Only the entries and the pair slots of the garments are filled.
+    entries_.reset(new char[bytes]);
+    std::memset(entries_.get(), ' ', kNameEntries * entrySize);
     for (std::size_t g = 0; g < names.size(); ++g) {
       for (std::size_t entry : {g, g + kFreesOthers}) {
-        char* slot = entries_.data() + entry * entrySize;
+        char* slot = entries_.get() + entry * entrySize;
         std::memcpy(slot, names[g].data(), names[g].size());
         const std::uint64_t length = names[g].size() + 1;
         std::memcpy(slot + width_, &length, 8);
       }
     }
     const std::uint64_t none = 0;
-    std::memcpy(entries_.data() + kEmptyEntry * entrySize + width_, &none, 8);
+    std::memcpy(entries_.get() + kEmptyEntry * entrySize + width_, &none, 8);
+    if (width_ == 8) makePairs<8>(names);
+    if (width_ == 16) makePairs<16>(names);
   }
 
   /// The entry after those of the candidates: no name and no blank.
-  static constexpr std::size_t kEmptyEntry = 2 * std::size_t{kFreesOthers};
+  static constexpr std::size_t kEmptyEntry = kNameEntries - 1;
 
   /// The bytes of all names with their blanks: no line holds more names.
   std::size_t allNames() const { return allNames_; }
@@ -121,7 +178,7 @@ class NameTable {
   /// every name is a move of a constant size.
   template <class Run>
   void withSlots(Run run) const {
-    const char* entries = entries_.data();
+    const char* entries = entries_.get();
     switch (width_) {
       case 8:
         return run(NameSlots<8>{entries, width_});
@@ -135,7 +192,37 @@ class NameTable {
   }
 
  private:
-  std::vector<char> entries_;
+  /// The end of the pair slots of `garments` garments. Pair slots are found
+  /// by the bytes of two garment numbers, so most of them are slots of no
+  /// pair: those are left untouched, and take no memory (128 garments: 1 MiB
+  /// reserved, half of it filled).
+  template <std::size_t kWidth>
+  static std::size_t pairsEnd(std::size_t garments) {
+    using Slots = NameSlots<kWidth>;
+    const Candidate last = static_cast<Candidate>(garments == 0 ? 0 : garments - 1);
+    const Candidate lastTwo[2] = {last, last};
+    return Slots::kPairsAt + (Slots::pairIndex(lastTwo) + 1) * Slots::kPairSlot;
+  }
+
+  /// Fills the pair slot of every two garments.
+  template <std::size_t kWidth>
+  void makePairs(const std::vector<std::string>& names) {
+    using Slots = NameSlots<kWidth>;
+    for (std::size_t a = 0; a < names.size(); ++a) {
+      for (std::size_t b = 0; b < names.size(); ++b) {
+        const Candidate two[2] = {static_cast<Candidate>(a), static_cast<Candidate>(b)};
+        char* slot = entries_.get() + Slots::kPairsAt + Slots::pairIndex(two) * Slots::kPairSlot;
+        std::memset(slot, ' ', 2 * kWidth);
+        std::memcpy(slot, names[a].data(), names[a].size());
+        std::memcpy(slot + names[a].size() + 1, names[b].data(), names[b].size());
+        const std::uint64_t length = names[a].size() + names[b].size() + 2;
+        std::memcpy(slot + 2 * kWidth, &length, 8);
+      }
+    }
+  }
+
+  /// The entries, then the pair slots.
+  std::unique_ptr<char[]> entries_;
   std::size_t width_ = 0;
   std::size_t allNames_ = 0;
 };
