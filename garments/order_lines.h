@@ -108,6 +108,24 @@ struct NameSlots {
     }
   }
 
+  /// Puts the names of entries `first` and `second`: two garments, or the
+  /// empty entry and then an entry.
+  kInlined char* putTwo(char* out, int first, int second) const {
+    if constexpr (kHasPairs) {
+      constexpr int kEmpty = static_cast<int>(kNameEntries - 1);
+      if (first != kEmpty) {
+        assert(first < kEmpty && second < kEmpty);
+        const Candidate two[2] = {static_cast<Candidate>(first), static_cast<Candidate>(second)};
+        const char* slot = entries + kPairsAt + pairIndex(two) * kPairSlot;
+        std::uint64_t length;
+        std::memcpy(&length, slot + 2 * kWidth, 8);
+        std::memcpy(out, slot, 2 * kWidth);
+        return out + length;
+      }
+    }
+    return put(put(out, first), second);
+  }
+
   /// The pair slot of the two garments at `two`: their bytes read as one
   /// number, in the machine's byte order, without kFreesOthers.
   static std::size_t pairIndex(const Candidate* two) {

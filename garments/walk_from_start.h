@@ -88,9 +88,7 @@ class WalkFromStart {
     Candidate candidate(int k) const { return k == hole ? filler : candidates[k]; }
 
     char* putFilledPositions(char* out, const Names names) const {
-      out = copyText(out, text, textLength);
-      out = names.put(out, before);
-      return names.put(out, last);
+      return names.putTwo(copyText(out, text, textLength), before, last);
     }
   };
 
