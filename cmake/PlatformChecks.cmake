@@ -8,7 +8,7 @@ option(FORCE_POSIX_FALLBACKS "Use the plain POSIX fallbacks, as on a system with
 include(CheckCXXSymbolExists)
 
 set(platformFacilities HAVE_DL_ITERATE_PHDR HAVE_CLOCK_BOOTTIME HAVE_PIPE2
-                       HAVE_MEMFD_CREATE HAVE_FORKPTY HAVE_SIGNALFD)
+                       HAVE_MEMFD_CREATE HAVE_FORKPTY HAVE_SIGNALFD HAVE_F_SETPIPE_SZ)
 if(FORCE_POSIX_FALLBACKS OR WIN32)
   foreach(facility ${platformFacilities})
     set(${facility} OFF)
@@ -21,6 +21,8 @@ else()
   # lamps' key wait wakes up for a pending stop signal at once through a
   # descriptor; without one it looks every few milliseconds.
   check_cxx_symbol_exists(signalfd sys/signalfd.h HAVE_SIGNALFD)
+  # garments' output pipe grown, so that it waits for its reader less often.
+  check_cxx_symbol_exists(F_SETPIPE_SZ fcntl.h HAVE_F_SETPIPE_SZ)
   # The tests: pipes made close-on-exec at once, files in memory for the fuzz
   # targets, and a pseudo-terminal with a process on it. forkpty is in libutil
   # with glibc before 2.34.

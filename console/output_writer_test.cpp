@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <thread>
 
 #include "capture_output.h"
+#include "platform.h"
+#include "platform_features.h"
 #include "run_process.h"
 #include "scratch_file.h"
 
@@ -111,6 +114,38 @@ TEST(OutputWriterTest, ANonBlockingDescriptorWithASlowReaderGetsEveryByte) {
   reader.join();
   ::close(fds[0]);
   EXPECT_TRUE(received == text) << received.size() << " of " << text.size() << " bytes";
+}
+
+TEST(GrowPipeTest, GrowsAPipeButNeverShrinksOneAndLeavesOtherDescriptorsAlone) {
+#if HAVE_F_SETPIPE_SZ
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const int before = ::fcntl(fds[1], F_GETPIPE_SZ);
+  const std::size_t larger = 4 * static_cast<std::size_t>(before);
+  std::size_t limit = larger;
+  if (std::FILE* file = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+    if (std::fscanf(file, "%zu", &limit) != 1) limit = larger;
+    std::fclose(file);
+  }
+  if (before <= 0 || limit < larger) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    GTEST_SKIP() << "this system tells no pipe's size, or lets a pipe hold at most " << limit
+                 << " bytes";
+  }
+  console::platform::growPipe(fds[1], larger);
+  EXPECT_EQ(::fcntl(fds[1], F_GETPIPE_SZ), static_cast<int>(larger));
+  console::platform::growPipe(fds[1], larger / 8);
+  EXPECT_EQ(::fcntl(fds[1], F_GETPIPE_SZ), static_cast<int>(larger)) << "a pipe shrank";
+  // More than the system can be asked for: not asked.
+  console::platform::growPipe(fds[1], std::size_t{1} << 31);
+  EXPECT_EQ(::fcntl(fds[1], F_GETPIPE_SZ), static_cast<int>(larger));
+  ::close(fds[0]);
+  ::close(fds[1]);
+#endif
+  console::testing::ScratchFile file;
+  console::platform::growPipe(file.fd(), std::size_t{1} << 20);
+  EXPECT_EQ(::write(file.fd(), "x", 1), 1);
 }
 
 }  // namespace

@@ -70,6 +70,12 @@ bool isStandardError(int fd);
 /// Whether `fd` is open on a regular file (false when it cannot be told).
 bool isRegularFile(int fd);
 
+/// When `fd` is open on a pipe that holds fewer than `bytes`, asks the
+/// system to let it hold `bytes`: a writer that runs ahead of its reader then
+/// waits for it less often. Does nothing where the system has no such
+/// request, or refuses it (beyond its limit for a pipe, or for the user).
+void growPipe(int fd, std::size_t bytes);
+
 /// When `error`, of a failed write, says that the reader of the output has
 /// gone away, ends the program the way Unix tools end then: by SIGPIPE,
 /// quietly. Where that cannot end it (on Windows, which has no SIGPIPE, or

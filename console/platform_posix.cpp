@@ -5,6 +5,7 @@
 #if HAVE_DL_ITERATE_PHDR
 #include <link.h>
 #endif
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "deadline.h"
@@ -166,6 +168,17 @@ std::uint32_t millisecondsSinceStart() {
 bool isRegularFile(int fd) {
   struct stat status {};
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void growPipe([[maybe_unused]] int fd, [[maybe_unused]] std::size_t bytes) {
+#if HAVE_F_SETPIPE_SZ
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+  const int held = ::fcntl(fd, F_GETPIPE_SZ);
+  if (held < 0 || static_cast<std::size_t>(held) >= bytes || bytes > INT_MAX) return;
+  // A refusal leaves the pipe as it was, which still works.
+  ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(bytes));
+#endif
 }
 
 bool isStandardError(int fd) {

@@ -58,6 +58,10 @@ bool isRegularFile(int fd) {
   return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
 }
 
+void growPipe(int, std::size_t) {
+  // A pipe's size is set when it is made, by whoever makes it.
+}
+
 bool isStandardError(int fd) {
   HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   HANDLE error = reinterpret_cast<HANDLE>(_get_osfhandle(2));
