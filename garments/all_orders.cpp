@@ -541,12 +541,21 @@ void writeAllOrders(const Precedence& precedence, const NameTable& table, const 
       WalkFromLevel<Names>(precedence, names, stored, summary, 0, out, sink).run();
       return;
     }
-    if (!stored.extend(summary.candidates)) {
-      // Where the sequences have many candidates, the levels grow fast and a
-      // walk from the start sequence costs a line little more than a step:
-      // it needs no level held (10 garments without pairs, walked from level
-      // 7: 1.7 times the time of the walk from the start).
-      if (summary.candidates >= kManyCandidates * stored.size()) {
+    // Where the sequences have many candidates, the levels grow fast and a
+    // walk from the start sequence costs a line little more than a step: it
+    // needs no level held (10 garments without pairs, walked from level 7:
+    // 1.7 times the time of the walk from the start). It takes over where
+    // the next level does not fit, or where the level after it would not,
+    // growing as this one does but by one candidate a sequence less: the
+    // next level would be held only to be let go (11 garments without pairs,
+    // 20 MB for level 7).
+    const std::size_t size = stored.size();
+    const bool manyCandidates = summary.candidates >= kManyCandidates * size;
+    const bool extended =
+        (!manyCandidates || stored.fits(summary.candidates / size * (summary.candidates - size))) &&
+        stored.extend(summary.candidates);
+    if (!extended) {
+      if (manyCandidates) {
         const int firstLevel = stored.level() + 1;
         stored.release();
         WalkFromStart<Names>(precedence, names, out, sink).run(firstLevel);
