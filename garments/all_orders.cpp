@@ -90,7 +90,10 @@ namespace garments {
 // average), the levels grow fast, and a walk from the start sequence that
 // changes one sequence in place (walk_from_start.h) costs a line little
 // more than a step and a copy of its text: the levels after D are walked
-// so, and level D is let go.
+// so, and level D is let go. There D is also the last level whose level
+// after next would fit, grown as D did but by one candidate a sequence less
+// (exactly the growth without pairs), so that no level is held only to be
+// let go.
 //
 // Checked builds assert that every combination walked holds a sequence,
 // that a level's walk visits as many sequences as the level before had
