@@ -552,11 +552,12 @@ void writeAllOrders(const Precedence& precedence, const NameTable& table, const 
     // growing as this one does but by one candidate a sequence less: the
     // next level would be held only to be let go (11 garments without pairs,
     // 20 MB for level 7).
-    const std::size_t size = stored.size();
-    const bool manyCandidates = summary.candidates >= kManyCandidates * size;
+    const std::uint64_t size = stored.size(), candidates = summary.candidates;
+    const bool manyCandidates = candidates >= kManyCandidates * size;
+    // At most N times the candidates: no overflow.
+    const std::uint64_t afterNext = candidates / size * (candidates - size);
     const bool extended =
-        (!manyCandidates || stored.fits(summary.candidates / size * (summary.candidates - size))) &&
-        stored.extend(summary.candidates);
+        (!manyCandidates || stored.fits(afterNext)) && stored.extend(summary.candidates);
     if (!extended) {
       if (manyCandidates) {
         const int firstLevel = stored.level() + 1;

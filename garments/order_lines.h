@@ -57,7 +57,7 @@ constexpr std::size_t kNameEntries = 2 * std::size_t{kFreesOthers} + 1;
 ///
 /// With slots of 8 or 16 bytes there are also pair slots: the names of two
 /// garments with their blanks in a slot twice as wide, found from the two
-/// bytes of the garments as they stand in a record (PairSlots), so that a
+/// bytes of the garments as they stand in a record (pairIndex), so that a
 /// run of garments is one move for every two names. Putting a name costs a
 /// handful of instructions, and a line's names are most of its cost: a move
 /// a pair made 18 garments at density 0.25 15 % faster into /dev/null.

@@ -176,7 +176,7 @@ class StoredLevel {
   std::size_t recordSize() const { return recordSize_; }
 
   /// Whether a level of `records` records fits into the budget.
-  bool fits(std::size_t records) const { return records <= maxRecords_; }
+  bool fits(std::uint64_t records) const { return records <= maxRecords_; }
 
   /// Makes the next level, of `total` records (the candidates of this one
   /// summed), when it fits into the budget and its memory can be had;
