@@ -76,6 +76,11 @@ judge() {
 # judged: a run of 50 ms is timed to a millisecond or so, and a ratio printed
 # as 1.00 is a tie, not a miss.
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
+# The condition that NEW seconds are at most LIMIT times OTHER, by the ratio
+# printed, or within the millisecond a run is timed to: the chain of 24, a
+# run of 1.5 ms, came out 1.05, 1.00 and 1.02 times the levels held into a
+# file or a pipe in three full runs.
+withinRatio() { echo "$(ratio "$1" "$2") <= $3 || $1 - $2 < 0.001"; }
 
 # Appends to FILE the wall time of BINARY on INPUT, its output going INTO
 # (null, file or pipe).
@@ -115,12 +120,21 @@ benchShape() {
     exit 2
   fi
   rm -f "$work"/t.*
+  # The builds take turns at going first: into a file the first of them
+  # takes memory the system has had back for a while, and the others what
+  # the one before has just let go (11 garments without pairs into tmpfs:
+  # the walk, always the last, took 1.72 s against 2.26 s; back to back,
+  # in turns, 2.12 s against 2.11 s).
+  local builds=(new) k
+  if [ -n "$baseline" ]; then builds+=(base); fi
+  if [ -n "$earlier" ]; then builds+=(old); fi
+  declare -A binaryOf=([new]=$garments [base]=$baseline [old]=$earlier)
   for ((i = 0; i < runs; ++i)); do
     for way in null file pipe; do
-      if [ -n "$baseline" ] && ((i % 2 == 1)); then timeInto "$work/t.base.$way" "$baseline" "$input" "$way"; fi
-      timeInto "$work/t.new.$way" "$garments" "$input" "$way"
-      if [ -n "$baseline" ] && ((i % 2 == 0)); then timeInto "$work/t.base.$way" "$baseline" "$input" "$way"; fi
-      if [ -n "$earlier" ]; then timeInto "$work/t.old.$way" "$earlier" "$input" "$way"; fi
+      for ((k = 0; k < ${#builds[@]}; ++k)); do
+        local build=${builds[(i + k) % ${#builds[@]}]}
+        timeInto "$work/t.$build.$way" "${binaryOf[$build]}" "$input" "$way"
+      done
     done
     timeWriter "$work/t.writer" "$bytes"
   done
@@ -144,7 +158,7 @@ benchShape() {
     if [ -n "$baseline" ]; then
       base=$(median < "$work/t.base.$way")
       r=$(ratio "$new" "$base")
-      judge "$r <= ${targets[$way]}"
+      judge "$(withinRatio "$new" "$base" "${targets[$way]}")"
       printf '  baseline %8.3f s  ratio %5s (<= %s: %s)' "$base" "$r" "${targets[$way]}" "$verdict"
     fi
     if [ -n "$earlier" ]; then
@@ -152,7 +166,7 @@ benchShape() {
       printf '  earlier %8.3f s' "$old"
       if [ -n "$checkEarlier" ] && [ "$way" != null ]; then
         r=$(ratio "$new" "$old")
-        judge "$r <= 1.0"
+        judge "$(withinRatio "$new" "$old" 1.0)"
         printf ' ratio %5s (<= 1.0: %s)' "$r" "$verdict"
       fi
     fi
