@@ -118,7 +118,12 @@ class WalkFromStart {
     walkLevel(
         [&](const Visited& sequence) {
           char* out = putText(sequence.putFilledPositions(sink_.next(), names), kCandidatesMark);
-          for (int k = 0; k < sequence.count; ++k) out = names.put(out, sequence.candidate(k));
+          int k = 0;
+          if (sequence.count >= 2) {
+            out = names.putTwo(out, sequence.candidate(0), sequence.candidate(1));
+            k = 2;
+          }
+          for (; k < sequence.count; ++k) out = names.put(out, sequence.candidate(k));
           sink_.lineEndsAt(putText(out, kLineMarker));
           exhausted |= sequence.count == 0;
           holdsOthers |= sequence.count >= 2;

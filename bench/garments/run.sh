@@ -28,20 +28,21 @@
 # is missed.
 #
 # Usage: run.sh BIN_DIR, the directory of garments, garments_bench_shapes,
-# garments_write_bytes and garments_peak_memory (RUNS=5, BASELINE=,
+# garments_write_bytes and garments_peak_memory (RUNS=6, BASELINE=,
 # EARLIER=, ONLY= a pattern of shape names, in the environment). The times
 # are medians, the builds taking turns at going first: of 3 runs, one slow
-# run of a build that needs fresh memory moved a 50 ms shape by 15 %. Pin it
-# to quiet cores on a shared machine:
+# run of a build that needs fresh memory moved a 50 ms shape by 15 %. Six
+# runs go through three builds in every order once. Pin it to quiet cores
+# on a shared machine:
 #   taskset -c 12,13 bench/garments/run.sh build/release/bin
 # The file case writes up to 3 GB into a scratch file under TMPDIR (or
 # /tmp), deleted after every run; it takes about 20 minutes with a baseline
-# and RUNS=3.
+# and RUNS=3, 33 minutes with RUNS=5.
 set -euo pipefail
 
 bin=${1:?usage: run.sh BIN_DIR}
 garments=$bin/garments
-runs=${RUNS:-5}
+runs=${RUNS:-6}
 baseline=${BASELINE:-}
 earlier=${EARLIER:-}
 only=${ONLY:-}
@@ -120,19 +121,22 @@ benchShape() {
     exit 2
   fi
   rm -f "$work"/t.*
-  # The builds take turns at going first: into a file the first of them
-  # takes memory the system has had back for a while, and the others what
-  # the one before has just let go (11 garments without pairs into tmpfs:
-  # the walk, always the last, took 1.72 s against 2.26 s; back to back,
-  # in turns, 2.12 s against 2.11 s).
-  local builds=(new) k
+  # The builds take turns at going first, and at following each other, in
+  # every order: into a file each takes the memory that the one before has
+  # just let go, which the system gives faster than memory it has had back
+  # for a while (11 garments without pairs into tmpfs, back to back, 3 runs:
+  # right after the levels held 1.79 to 1.86 s, the walk and this build
+  # alike; after the other one, 1.85 to 2.02 s). Run i goes through them in
+  # turn from the (i / 2)-th, forwards when i is even and backwards when odd.
+  local builds=(new) k n
   if [ -n "$baseline" ]; then builds+=(base); fi
   if [ -n "$earlier" ]; then builds+=(old); fi
+  n=${#builds[@]}
   declare -A binaryOf=([new]=$garments [base]=$baseline [old]=$earlier)
   for ((i = 0; i < runs; ++i)); do
     for way in null file pipe; do
-      for ((k = 0; k < ${#builds[@]}; ++k)); do
-        local build=${builds[(i + k) % ${#builds[@]}]}
+      for ((k = 0; k < n; ++k)); do
+        local build=${builds[(i / 2 + (i % 2 == 0 ? k : n - k)) % n]}
         timeInto "$work/t.$build.$way" "${binaryOf[$build]}" "$input" "$way"
       done
     done
