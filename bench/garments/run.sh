@@ -36,8 +36,8 @@
 # on a shared machine:
 #   taskset -c 12,13 bench/garments/run.sh build/release/bin
 # The file case writes up to 3 GB into a scratch file under TMPDIR (or
-# /tmp), deleted after every run; it takes about 20 minutes with a baseline
-# and RUNS=3, 33 minutes with RUNS=5.
+# /tmp), deleted after every run; with a baseline and an earlier build it
+# took 19 minutes on two cores (RUNS=6).
 set -euo pipefail
 
 bin=${1:?usage: run.sh BIN_DIR}
