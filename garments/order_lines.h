@@ -93,14 +93,11 @@ struct NameSlots {
   kInlined char* putRun(char* out, const Candidate* garments, int count) const {
     int j = 0;
     if constexpr (kHasPairs) {
+      // The start of the pair slots held apart: folded into each slot's
+      // offset, it made GCC reckon that in 16 bits and widen it (18
+      // garments at density 0.25: 0.379 s against 0.367 s).
       const char* pairs = entries + kPairsAt;
-      for (; j + 1 < count; j += 2) {
-        const char* slot = pairs + pairIndex(garments + j) * kPairSlot;
-        std::uint64_t length;
-        std::memcpy(&length, slot + 2 * kWidth, 8);
-        std::memcpy(out, slot, 2 * kWidth);
-        out += length;
-      }
+      for (; j + 1 < count; j += 2) out = putPair(out, pairs, garments + j);
       return j < count ? put(out, garments[j]) : out;
     } else {
       for (; j < count; ++j) out = put(out, garments[j]);
@@ -116,14 +113,21 @@ struct NameSlots {
       if (first != kEmpty) {
         assert(first < kEmpty && second < kEmpty);
         const Candidate two[2] = {static_cast<Candidate>(first), static_cast<Candidate>(second)};
-        const char* slot = entries + kPairsAt + pairIndex(two) * kPairSlot;
-        std::uint64_t length;
-        std::memcpy(&length, slot + 2 * kWidth, 8);
-        std::memcpy(out, slot, 2 * kWidth);
-        return out + length;
+        return putPair(out, entries + kPairsAt, two);
       }
     }
     return put(put(out, first), second);
+  }
+
+  /// Puts the names of the two garments at `two` from their pair slot, of
+  /// the slots that start at `pairs`. REQUIRES: kHasPairs.
+  kInlined static char* putPair(char* out, const char* pairs, const Candidate* two) {
+    static_assert(kHasPairs);
+    const char* slot = pairs + pairIndex(two) * kPairSlot;
+    std::uint64_t length;
+    std::memcpy(&length, slot + 2 * kWidth, 8);
+    std::memcpy(out, slot, 2 * kWidth);
+    return out + length;
   }
 
   /// The pair slot of the two garments at `two`: their bytes read as one
